@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "forecast/weather.h"
+
+namespace velmaro {
+
+inline constexpr std::array<std::u16string_view, 12> MonthNamesGenitive = {
+    u"января", u"февраля", u"марта",    u"апреля",  u"мая",    u"июня",
+    u"июля",   u"августа", u"сентября", u"октября", u"ноября", u"декабря"};
+
+// Condition code c (1..17) is entry c - 1; the same number picks pictogram c - 1.
+inline constexpr std::array<std::u16string_view, 17> ConditionTexts = {
+    u"Облачно, дождь",
+    u"Облачно, снег",
+    u"Облачно, дождь, возможен град",
+    u"Облачно, осадки",
+    u"Облачно, без осадков",
+    u"Переменная облачность, без осадков",
+    u"Малооблачно, без осадков",
+    u"Облачно, дождь с грозой",
+    u"Переменная облачность, дождь",
+    u"Переменная облачность, небольшой дождь",
+    u"Облачно, небольшой дождь",
+    u"Переменная облачность, небольшой снег",
+    u"Облачно, небольшой снег",
+    u"Переменная облачность, небольшие осадки",
+    u"Облачно, небольшие осадки",
+    u"Облачно, без существенных осадков",
+    u"Метель"};
+
+// From north, clockwise.
+inline constexpr std::array<std::u16string_view, 8> WindDirectionNames = {
+    u"северный", u"северо-восточный", u"восточный", u"юго-восточный",
+    u"южный",    u"юго-западный",     u"западный",  u"северо-западный"};
+
+// Raised for a date that is not a valid calendar date.
+class DateEncodeError : public std::runtime_error {
+public:
+    DateEncodeError() : std::runtime_error("Invalid argument to date encode") {}
+};
+
+// The locale's abbreviated weekday name; 1 is Monday, 7 is Sunday (ISO numbering).
+using WeekdayNameFunction = std::function<std::u16string(int isoWeekday)>;
+
+// Empty outside 1..12: only the official text can carry such a month.
+std::u16string_view MonthNameGenitive(std::int32_t month);
+// Empty outside 1..17: the day then shows no picture and no condition words.
+std::u16string_view ConditionText(std::int32_t condition);
+
+std::u16string NumberText(std::int32_t value);
+std::u16string WindDirectionText(std::int32_t degrees);
+std::u16string WindSpeedText(std::int32_t metresPerSecond);
+std::u16string LongDateText(std::u16string_view date, const WeekdayNameFunction& weekdayName);
+std::u16string ShortDateText(std::u16string_view date);
+std::u16string DayText(const TWeather& day, const WeekdayNameFunction& weekdayName);
+std::u16string OfficialDayText(const TWeather& day);
+
+}  // namespace velmaro

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+#include "forecast/weather.h"
+#include "text/field_list.h"
+
+namespace velmaro {
+
+// Decodes the service's Base64 forecast answer into days. An answer of fewer than
+// 27 ";"-separated fields is rejected and leaves days untouched.
+bool DecodeForecastPayload(std::u16string_view mainResponse, FieldList& payloadFields,
+                           WeatherDays& days);
+
+// Applies the official "date|text|..." answer when it has more than six fields and
+// the station code reads as 27612; otherwise days stay as they are.
+bool ApplyOfficialText(std::u16string_view officialTextResponse, std::string_view stationCode,
+                       FieldList& officialTextFields, WeatherDays& days);
+
+}  // namespace velmaro
