@@ -1,0 +1,17 @@
+#pragma once
+
+#include <stdexcept>
+
+namespace velmaro {
+
+class AutoStartError : public std::runtime_error {
+public:
+    AutoStartError() : std::runtime_error("Failed to set data for 'raveru'") {}
+};
+
+// Registers the running executable ("raveru") to start when the user logs on, or
+// removes that registration. Setting throws AutoStartError when the registration
+// cannot be written; removing never fails.
+void ApplyAutoStart(bool enabled);
+
+}  // namespace velmaro

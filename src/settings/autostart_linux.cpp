@@ -1,0 +1,44 @@
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "settings/autostart.h"
+#include "settings/desktop_exec.h"
+#include "settings/file_io.h"
+#include "settings/program_directory.h"
+
+namespace velmaro {
+namespace {
+
+std::filesystem::path AutostartEntryPath() {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    std::filesystem::path base;
+    if (configHome != nullptr && configHome[0] == '/') {
+        base = configHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::filesystem::path(home != nullptr ? home : "") / ".config";
+    }
+    return base / "autostart" / "raveru.desktop";
+}
+
+}  // namespace
+
+void ApplyAutoStart(bool enabled) {
+    const std::filesystem::path entry = AutostartEntryPath();
+    std::error_code error;
+    if (!enabled) {
+        std::filesystem::remove(entry, error);
+        return;
+    }
+    std::filesystem::create_directories(entry.parent_path(), error);
+    const std::string text = "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Velmaro\n"
+                             "Exec=" + DesktopExecValue(PathText(ExecutablePath())) + "\n"
+                             "X-GNOME-Autostart-enabled=true\n";
+    if (!ReplaceFileContents(entry, text)) throw AutoStartError();
+}
+
+}  // namespace velmaro

@@ -1,0 +1,83 @@
+#include "settings/city_list.h"
+
+#include <system_error>
+
+#include "settings/file_io.h"
+#include "settings/program_directory.h"
+#include "text/windows1251.h"
+
+namespace velmaro {
+namespace {
+
+// Lines end at CR LF (a lone CR or LF counts too); a final break adds no entry.
+std::vector<std::u16string> SplitLines(const std::string& bytes) {
+    std::vector<std::u16string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(ToWideText(std::string_view(bytes).substr(start)));
+            break;
+        }
+        lines.push_back(ToWideText(std::string_view(bytes).substr(start, end - start)));
+        start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
+std::string FieldOfEntry(const CityList& list, std::int32_t position, std::int32_t field,
+                         FieldList& fields) {
+    if (position < 0 || static_cast<std::size_t>(position) >= list.Lines.size()) return {};
+    SplitFields(fields, ";", ToWindows1251(list.Lines[static_cast<std::size_t>(position)]));
+    return FieldAt(fields, field);
+}
+
+}  // namespace
+
+CityListReadError::CityListReadError(const std::filesystem::path& path)
+    : std::runtime_error("Cannot open file \"" + PathText(path) + "\"") {}
+
+std::filesystem::path CityListFilePath() { return ProgramDirectory() / "mclist.dat"; }
+
+std::optional<CityList> LoadCityList(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return std::nullopt;
+    const auto bytes = ReadBytes(path);
+    if (!bytes) throw CityListReadError(path);
+    return CityList{SplitLines(*bytes)};
+}
+
+std::u16string NameAt(const CityList& list, std::int32_t position, FieldList& fields) {
+    return ToWideText(FieldOfEntry(list, position, 1, fields));
+}
+
+std::string CodeAt(const CityList& list, std::int32_t position, FieldList& fields) {
+    return FieldOfEntry(list, position, 0, fields);
+}
+
+std::string ResolveStationCode(std::int32_t stationIndex, const std::filesystem::path& path,
+                               FieldList& cityLineFields) {
+    const std::int32_t position = stationIndex == -1 ? DefaultStationIndex : stationIndex;
+    const auto list = LoadCityList(path);
+    if (!list) return std::string(DefaultStationCode);
+    return CodeAt(*list, position, cityLineFields);
+}
+
+StationChoices LoadStationChoices(std::int32_t storedIndex, const std::filesystem::path& path,
+                                  FieldList& fields) {
+    StationChoices choices;
+    const auto list = LoadCityList(path);
+    if (!list) {
+        choices.Names.emplace_back(DefaultStationName);
+        choices.Selected = 0;
+        choices.ListMissing = true;
+        return choices;
+    }
+    const auto count = static_cast<std::int32_t>(list->Lines.size());
+    for (std::int32_t i = 0; i < count; ++i) choices.Names.push_back(NameAt(*list, i, fields));
+    const std::int32_t position = storedIndex == -1 ? DefaultStationIndex : storedIndex;
+    choices.Selected = position >= 0 && position < count ? position : -1;
+    return choices;
+}
+
+}  // namespace velmaro

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "text/field_list.h"
+
+namespace velmaro {
+
+inline constexpr std::int32_t DefaultStationIndex = 633;
+inline constexpr std::string_view DefaultStationCode = "27612";
+inline constexpr std::u16string_view DefaultStationName = u"Москва";
+
+// Raised when mclist.dat exists but cannot be read; the message names the file.
+class CityListReadError : public std::runtime_error {
+public:
+    explicit CityListReadError(const std::filesystem::path& path);
+};
+
+// The lines of mclist.dat in file order; entry i is line i ("code;name").
+struct CityList {
+    std::vector<std::u16string> Lines;
+};
+
+// ProgramDirectory() followed by "mclist.dat".
+std::filesystem::path CityListFilePath();
+
+// Nothing when the file is missing; throws CityListReadError when it cannot be read.
+std::optional<CityList> LoadCityList(const std::filesystem::path& path);
+
+// Field 1 of the entry, or empty text. fields is the caller's working list.
+std::u16string NameAt(const CityList& list, std::int32_t position, FieldList& fields);
+// Field 0 of the entry (Windows-1251), or empty text outside the list.
+std::string CodeAt(const CityList& list, std::int32_t position, FieldList& fields);
+
+// The code sent to the service for a stored index: -1 stands for entry 633 and a
+// missing file gives "27612".
+std::string ResolveStationCode(std::int32_t stationIndex, const std::filesystem::path& path,
+                               FieldList& cityLineFields);
+
+// What the settings dialog offers: every name in file order and the selected row
+// (-1 none), or, when the file is missing, the single default station selected.
+struct StationChoices {
+    std::vector<std::u16string> Names;
+    std::int32_t Selected = -1;
+    bool ListMissing = false;
+};
+
+StationChoices LoadStationChoices(std::int32_t storedIndex, const std::filesystem::path& path,
+                                  FieldList& fields);
+
+}  // namespace velmaro

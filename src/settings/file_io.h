@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace velmaro {
+
+// The whole file, or nothing when it cannot be opened or read.
+std::optional<std::string> ReadBytes(const std::filesystem::path& path);
+
+// Writes a temporary file beside path and renames it over path, so readers see the
+// old contents or the new ones, never a torn file. False when any step fails.
+bool ReplaceFileContents(const std::filesystem::path& path, const std::string& contents);
+
+// The path as UTF-8 text, for messages.
+std::string PathText(const std::filesystem::path& path);
+
+}  // namespace velmaro

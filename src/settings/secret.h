@@ -1,0 +1,27 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace velmaro {
+
+// Stored secrets begin with this marker, followed by Base64 text.
+inline constexpr std::u16string_view kProtectedMarker = u"velmaro-protected:";
+
+class SecretError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Protects a secret for the current user and gives its printable stored form. An
+// empty secret is stored as empty text. Throws SecretError when the per-user
+// protection cannot be set up.
+std::u16string ProtectSecret(std::u16string_view plain);
+
+// The plain secret of a stored value. A value without the marker is returned
+// unchanged; a marked value that cannot be unprotected (another user's file, a lost
+// key, damage) gives empty text rather than garbage.
+std::u16string UnprotectSecret(std::u16string_view stored);
+
+}  // namespace velmaro

@@ -1,0 +1,45 @@
+#include "settings/settings.h"
+
+#include "settings/ini_file.h"
+#include "settings/program_directory.h"
+#include "settings/secret.h"
+
+namespace velmaro {
+namespace {
+
+constexpr std::u16string_view kConnection = u"settings";
+constexpr std::u16string_view kStation = u"pr";
+
+}  // namespace
+
+std::filesystem::path SettingsFilePath() { return ProgramDirectory() / "VIdorod.ini"; }
+
+Settings ReadSettings(const std::filesystem::path& iniPath) {
+    const IniFile ini(iniPath);
+    const Settings defaults;
+    Settings settings;
+    settings.ConnectionMode = ini.ReadInteger(kConnection, u"sConn", defaults.ConnectionMode);
+    settings.ProxyHost = ini.ReadString(kConnection, u"proxy", defaults.ProxyHost);
+    settings.ProxyPort = ini.ReadString(kConnection, u"pport", defaults.ProxyPort);
+    settings.ProxyLogin = ini.ReadString(kConnection, u"plogin", defaults.ProxyLogin);
+    settings.ProxyPassword =
+        UnprotectSecret(ini.ReadString(kConnection, u"ppass", defaults.ProxyPassword));
+    settings.AutoStart = ini.ReadInteger(kConnection, u"autoload", defaults.AutoStart);
+    settings.StationIndex = ini.ReadInteger(kStation, u"stan", defaults.StationIndex);
+    settings.StationName = ini.ReadString(kStation, u"stname", defaults.StationName);
+    return settings;
+}
+
+void WriteSettings(const std::filesystem::path& iniPath, const Settings& settings) {
+    IniFile ini(iniPath);
+    ini.WriteInteger(kConnection, u"sConn", settings.ConnectionMode);
+    ini.WriteString(kConnection, u"proxy", settings.ProxyHost);
+    ini.WriteString(kConnection, u"pport", settings.ProxyPort);
+    ini.WriteString(kConnection, u"plogin", settings.ProxyLogin);
+    ini.WriteString(kConnection, u"ppass", ProtectSecret(settings.ProxyPassword));
+    ini.WriteInteger(kConnection, u"autoload", settings.AutoStart);
+    ini.WriteInteger(kStation, u"stan", settings.StationIndex);
+    ini.WriteString(kStation, u"stname", settings.StationName);
+}
+
+}  // namespace velmaro
