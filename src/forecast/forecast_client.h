@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "settings/settings.h"
+
+namespace velmaro {
+
+// The base address of the forecast service, chosen when the program is built.
+std::string_view ForecastServiceBase();
+
+class DownloadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The program's only HTTP client: one libcurl handle for the life of the process,
+// so cookies and a kept-alive connection carry over from request to request.
+class ForecastClient {
+public:
+    static constexpr std::chrono::milliseconds kConnectTimeout{15'000};
+    static constexpr std::chrono::milliseconds kRequestTimeout{60'000};
+
+    explicit ForecastClient(std::string serviceBase = std::string(ForecastServiceBase()));
+    ~ForecastClient();
+    ForecastClient(const ForecastClient&) = delete;
+    ForecastClient& operator=(const ForecastClient&) = delete;
+
+    const std::string& ServiceBase() const { return serviceBase_; }
+
+    // Drops a kept-alive connection, then connects directly when ConnectionMode is 1
+    // and through the settings' proxy otherwise (directly when its host is empty).
+    // Environment variables such as http_proxy are never consulted.
+    void ApplyConnectionSettings(const Settings& settings);
+
+    void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds request);
+
+    // GET of an absolute address; the body decoded by its declared character set.
+    // Throws DownloadError for any failure, a status outside 200-299 included.
+    std::u16string Get(const std::string& url);
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+    std::string serviceBase_;
+};
+
+}  // namespace velmaro

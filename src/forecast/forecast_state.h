@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "forecast/weather.h"
+#include "text/field_list.h"
+
+namespace velmaro {
+
+// What the refresh keeps from one cycle to the next. One object for the process,
+// made before the main window and owned by the application.
+struct ForecastState {
+    explicit ForecastState(std::string_view serviceBase);
+
+    WeatherDays Days{};
+    std::int32_t FetchFailed = 0;  // 1 after a failed download until a payload is accepted
+    std::u16string WeeklyForecastUrl;
+    std::u16string MainResponse;
+    std::u16string WeekPageResponse;
+    std::u16string OfficialTextResponse;
+    FieldList CityLineFields;
+    FieldList PayloadFields;
+    FieldList OfficialTextFields;
+};
+
+}  // namespace velmaro

@@ -1,0 +1,47 @@
+#include "forecast/refresh_cycle.h"
+
+#include "forecast/forecast_download.h"
+#include "forecast/payload_decoding.h"
+#include "settings/city_list.h"
+#include "settings/settings.h"
+#include "text/windows1251.h"
+
+namespace velmaro {
+
+void RunRefreshCycle(ForecastState& state, ForecastClient& client, const RefreshFiles& files,
+                     const WeekdayNameFunction& weekdayName, ForecastView& view) {
+    const Settings settings = ReadSettings(files.settings);
+    client.ApplyConnectionSettings(settings);
+    const std::string stationCode =
+        ResolveStationCode(settings.StationIndex, files.cityList, state.CityLineFields);
+
+    if (DownloadForecast(client, ToWideText(stationCode), state) == 1) {
+        view.ShowMessage(std::u16string(kNoConnectionMessage));
+        return;
+    }
+    UpdateWeeklyForecastUrl(client, state);
+    if (!DecodeForecastPayload(state.MainResponse, state.PayloadFields, state.Days)) {
+        view.ShowMessage(std::u16string(kNoDataMessage));
+        return;
+    }
+    state.FetchFailed = 0;
+
+    for (int day = 0; day < 3; ++day) view.ClearDayPicture(day);
+    for (int day = 0; day < 3; ++day) {
+        const std::int32_t condition = state.Days[static_cast<std::size_t>(day)].Condition;
+        if (condition >= 1 && condition <= 17) view.SetDayPicture(day, condition - 1);
+    }
+    // Each label is set as soon as its text is composed, so an invalid date leaves
+    // the earlier days new and the later ones as they were.
+    for (int day = 0; day < 3; ++day)
+        view.SetDayText(day, DayText(state.Days[static_cast<std::size_t>(day)], weekdayName));
+    view.SetStationName(settings.StationName);
+
+    if (ApplyOfficialText(state.OfficialTextResponse, stationCode, state.OfficialTextFields,
+                          state.Days)) {
+        for (int day = 0; day < 3; ++day)
+            view.SetDayText(day, OfficialDayText(state.Days[static_cast<std::size_t>(day)]));
+    }
+}
+
+}  // namespace velmaro

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "forecast/body_text.h"
+#include "forecast/forecast_client.h"
+#include "forecast/forecast_download.h"
+#include "test_server.h"
+
+namespace velmaro {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ForecastClientTest : public testing::Test {
+protected:
+    void SetUp() override {
+        server.server.Get("/rppr.php", [this](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(request.has_param("itu") ? weekTail : payload, "text/plain");
+        });
+        server.server.Get("/rpprof.php", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("official", "text/plain");
+        });
+        server.Start();
+    }
+
+    ForecastState state{"http://unused"};
+    TestServer server;
+    std::string payload = "payload";
+    std::string weekTail = "tail";
+};
+
+TEST_F(ForecastClientTest, RequestsPayloadWeekTailAndOfficialTextInOrder) {
+    ForecastClient client(server.Base());
+    client.ApplyConnectionSettings(Settings{});
+    EXPECT_EQ(DownloadForecast(client, u"27612", state), 0);
+    EXPECT_EQ(DownloadForecast(client, u"26063", state), 0);
+    EXPECT_EQ(DownloadForecast(client, u" 27612", state), 0);
+    EXPECT_EQ(server.Targets(),
+              (std::vector<std::string>{"/rppr.php?s=27612", "/rppr.php?itu&s=27612",
+                                        "/rpprof.php?s=27612", "/rppr.php?s=26063",
+                                        "/rppr.php?itu&s=26063", "/rppr.php?s=%2027612",
+                                        "/rppr.php?itu&s=%2027612", "/rpprof.php?s=27612"}));
+    EXPECT_EQ(state.MainResponse, u"payload");
+    EXPECT_EQ(state.WeekPageResponse, u"tail");
+    EXPECT_EQ(state.OfficialTextResponse, u"official");
+    EXPECT_EQ(state.FetchFailed, 0);
+}
+
+TEST_F(ForecastClientTest, StationCodeIsPercentEncoded) {
+    EXPECT_EQ(EncodeQueryValue("27612"), "27612");
+    EXPECT_EQ(EncodeQueryValue("1&x=2 #\xcc"), "1%26x%3D2%20%23%CC");
+    EXPECT_EQ(EncodeQueryValue(""), "");
+}
+
+TEST_F(ForecastClientTest, SendsExactlyTheProgramsHeaders) {
+    ForecastClient client(server.Base());
+    client.ApplyConnectionSettings(Settings{});
+    client.Get(server.Base() + "/rppr.php?s=1");
+    const auto seen = server.Requests().at(0);
+    EXPECT_EQ(seen.headers.find("Accept")->second, "text/html, */*");
+    EXPECT_EQ(seen.headers.find("User-Agent")->second, "Mozilla/3.0 (compatible; Indy Library)");
+    EXPECT_EQ(seen.headers.count("Authorization"), 0u);
+    EXPECT_EQ(seen.headers.count("Proxy-Authorization"), 0u);
+    EXPECT_EQ(seen.headers.count("Cookie"), 0u);
+}
+
+TEST_F(ForecastClientTest, SendsBackCookiesTheServiceSet) {
+    server.server.Get("/set", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Set-Cookie", "session=abc; Path=/");
+        response.set_content("", "text/plain");
+    });
+    ForecastClient client(server.Base());
+    client.Get(server.Base() + "/set");
+    client.Get(server.Base() + "/rppr.php?s=1");
+    EXPECT_EQ(server.Requests().at(1).headers.find("Cookie")->second, "session=abc");
+}
+
+struct StatusCase {
+    int status;
+    bool succeeds;
+};
+
+class StatusTest : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(StatusTest, OnlyTwoHundredsSucceed) {
+    TestServer server;
+    const int status = GetParam().status;
+    server.server.Get("/x", [status](const httplib::Request&, httplib::Response& response) {
+        response.status = status;
+        if (status == 301 || status == 302) response.set_header("Location", "/elsewhere");
+        if (status != 204) response.set_content("body", "text/plain");
+    });
+    server.server.Get("/elsewhere", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("moved", "text/plain");
+    });
+    server.Start();
+    ForecastClient client(server.Base());
+    if (GetParam().succeeds) {
+        EXPECT_EQ(client.Get(server.Base() + "/x"), status == 204 ? u"" : u"body");
+    } else {
+        EXPECT_THROW(client.Get(server.Base() + "/x"), DownloadError);
+    }
+    EXPECT_EQ(server.Targets(), std::vector<std::string>{"/x"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, StatusTest,
+                         testing::Values(StatusCase{200, true}, StatusCase{204, true},
+                                         StatusCase{301, false}, StatusCase{302, false},
+                                         StatusCase{401, false}, StatusCase{404, false},
+                                         StatusCase{500, false}));
+
+TEST_F(ForecastClientTest, ASilentServerTimesOutAsAFailure) {
+    server.server.Get("/slow", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(1500ms);
+        response.set_content("late", "text/plain");
+    });
+    ForecastClient client(server.Base());
+    client.SetTimeouts(1000ms, 300ms);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(client.Get(server.Base() + "/slow"), DownloadError);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1400ms);
+}
+
+TEST_F(ForecastClientTest, AConnectionClosedMidBodyIsAFailure) {
+    server.server.Get("/cut", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(100, "text/plain",
+                                      [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                          sink.write("0123456789", 10);
+                                          return false;
+                                      });
+    });
+    ForecastClient client(server.Base());
+    EXPECT_THROW(client.Get(server.Base() + "/cut"), DownloadError);
+}
+
+TEST_F(ForecastClientTest, NothingListeningIsAFailure) {
+    const std::string base = server.Base();
+    server.Stop();
+    ForecastClient client(base);
+    EXPECT_EQ(DownloadForecast(client, u"27612", state), 1);
+    EXPECT_EQ(state.FetchFailed, 1);
+}
+
+TEST_F(ForecastClientTest, AFailedSecondRequestKeepsTheEarlierTexts) {
+    state.MainResponse = u"old main";
+    state.WeekPageResponse = u"old tail";
+    state.OfficialTextResponse = u"old official";
+    server.server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+        if (!request.has_param("itu")) return httplib::Server::HandlerResponse::Unhandled;
+        response.status = 500;
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    ForecastClient client(server.Base());
+    EXPECT_EQ(DownloadForecast(client, u"27612", state), 1);
+    EXPECT_EQ(state.FetchFailed, 1);
+    EXPECT_EQ(state.MainResponse, u"payload");
+    EXPECT_EQ(state.WeekPageResponse, u"old tail");
+    EXPECT_EQ(state.OfficialTextResponse, u"old official");
+}
+
+TEST_F(ForecastClientTest, OneConnectionServesACycleAndSettingsOpenANewOne) {
+    ForecastClient client(server.Base());
+    client.ApplyConnectionSettings(Settings{});
+    ASSERT_EQ(DownloadForecast(client, u"27612", state), 0);
+    client.ApplyConnectionSettings(Settings{});
+    ASSERT_EQ(DownloadForecast(client, u"27612", state), 0);
+    const auto seen = server.Requests();
+    ASSERT_EQ(seen.size(), 6u);
+    const std::set<int> firstCycle{seen[0].remotePort, seen[1].remotePort, seen[2].remotePort};
+    const std::set<int> secondCycle{seen[3].remotePort, seen[4].remotePort, seen[5].remotePort};
+    EXPECT_EQ(firstCycle.size(), 1u);
+    EXPECT_EQ(secondCycle.size(), 1u);
+    EXPECT_NE(*firstCycle.begin(), *secondCycle.begin());
+}
+
+TEST(UpdateWeeklyForecastUrl, FollowsANonEmptyWeekTailUnchanged) {
+    ForecastClient client("http://service");
+    ForecastState state(client.ServiceBase());
+    EXPECT_EQ(state.WeeklyForecastUrl, u"http://service/forecasts");
+    UpdateWeeklyForecastUrl(client, state);
+    EXPECT_EQ(state.WeeklyForecastUrl, u"http://service/forecasts");
+    state.WeekPageResponse = u"27612\r\n";
+    UpdateWeeklyForecastUrl(client, state);
+    EXPECT_EQ(state.WeeklyForecastUrl, u"http://service/forecasts5000/27612\r\n");
+    state.WeekPageResponse.clear();
+    UpdateWeeklyForecastUrl(client, state);
+    EXPECT_EQ(state.WeeklyForecastUrl, u"http://service/forecasts5000/27612\r\n");
+}
+
+struct BodyCase {
+    const char* name;
+    std::string body;
+    std::string contentType;
+    std::u16string expected;
+};
+
+class DecodeBodyTest : public testing::TestWithParam<BodyCase> {};
+
+TEST_P(DecodeBodyTest, FollowsTheDeclaredCharacterSet) {
+    EXPECT_EQ(DecodeBody(GetParam().body, GetParam().contentType), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charsets, DecodeBodyTest,
+    testing::Values(
+        BodyCase{"Windows1251", "\xcc\xee\xf1\xea\xe2\xe0", "text/plain; charset=windows-1251", u"Москва"},
+        BodyCase{"Koi8r", "\xed\xcf\xd3\xcb\xd7\xc1", "text/plain; Charset=\"KOI8-R\"", u"Москва"},
+        BodyCase{"Utf8", "\xd0\x9c\xd0\xbe", "text/plain;charset=utf-8", u"Мо"},
+        BodyCase{"Latin1", "\xe9", "text/plain; charset=iso-8859-1", u"\u00e9"},
+        BodyCase{"Undeclared", "\xcc\xee", "text/plain", u"\u00cc\u00ee"},
+        BodyCase{"Unknown", "\xcc\xee", "text/plain; charset=x-unknown", u"\u00cc\u00ee"},
+        BodyCase{"HtmlMeta", "<html><head><meta charset=\"windows-1251\"></head>\xcc", "text/html", u"<html><head><meta charset=\"windows-1251\"></head>М"},
+        BodyCase{"HtmlHttpEquiv", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">\xed", "text/html", u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">М"},
+        BodyCase{"MetaIgnoredOutsideHtml", "<meta charset=\"utf-8\">\xcc", "text/plain", u"<meta charset=\"utf-8\">\u00cc"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ForecastClientTest, DecodesBodiesOnTheWire) {
+    server.server.Get("/cp1251", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("\xcc\xee\xf1\xea\xe2\xe0", "text/plain; charset=windows-1251");
+    });
+    ForecastClient client(server.Base());
+    EXPECT_EQ(client.Get(server.Base() + "/cp1251"), u"Москва");
+}
+
+}  // namespace
+}  // namespace velmaro
