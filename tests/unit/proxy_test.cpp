@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "forecast/forecast_client.h"
+#include "forecast/forecast_download.h"
+#include "temp_home.h"
+#include "test_server.h"
+
+namespace velmaro {
+namespace {
+
+int FreeLoopbackPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool Accepts(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
+
+// A real tinyproxy on 127.0.0.1 that wants Basic authentication, in front of an
+// in-process service. Requests that went through it carry its Via header.
+class ProxyTest : public TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        server.server.Get("/rppr.php", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("ok", "text/plain");
+        });
+        server.Start();
+
+        proxyPort = FreeLoopbackPort();
+        const auto config = Root() / "tinyproxy.conf";
+        WriteFile(config, "Port " + std::to_string(proxyPort) +
+                              "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
+                              "BasicAuth alice s3cret\nLogLevel Error\n");
+        proxy = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"tinyproxy", "-d", "-c", config.string()});
+        ASSERT_TRUE(proxy->Started());
+        for (int attempt = 0; attempt < 200 && !Accepts(proxyPort); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(Accepts(proxyPort)) << "tinyproxy did not start";
+    }
+
+    void TearDown() override {
+        unsetenv("http_proxy");
+        unsetenv("HTTP_PROXY");
+        TempHomeTest::TearDown();
+    }
+
+    Settings ProxySettings(std::int32_t mode, const std::u16string& password = u"s3cret") const {
+        Settings settings;
+        settings.ConnectionMode = mode;
+        settings.ProxyHost = u"127.0.0.1";
+        const std::string port = std::to_string(proxyPort);
+        settings.ProxyPort = std::u16string(port.begin(), port.end());
+        settings.ProxyLogin = u"alice";
+        settings.ProxyPassword = password;
+        return settings;
+    }
+
+    // 0 when the download succeeded; whether it went through the proxy in viaProxy.
+    std::int32_t Download(const Settings& settings, bool& viaProxy) {
+        ForecastClient client(server.Base());
+        ForecastState state(server.Base());
+        client.ApplyConnectionSettings(settings);
+        const std::size_t before = server.Requests().size();
+        const std::int32_t result = DownloadForecast(client, u"26063", state);
+        const auto seen = server.Requests();
+        viaProxy = seen.size() > before && seen.back().headers.count("Via") > 0;
+        return result;
+    }
+
+    TestServer server;
+    int proxyPort = 0;
+    std::unique_ptr<ChildProcess> proxy;
+};
+
+TEST_F(ProxyTest, TheRightLoginGoesThroughTheProxy) {
+    bool viaProxy = false;
+    EXPECT_EQ(Download(ProxySettings(2), viaProxy), 0);
+    EXPECT_TRUE(viaProxy);
+}
+
+TEST_F(ProxyTest, AWrongLoginIsADownloadFailure) {
+    bool viaProxy = false;
+    EXPECT_EQ(Download(ProxySettings(2, u"wrong"), viaProxy), 1);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(ProxyTest, EveryModeButOneUsesTheProxy) {
+    for (const std::int32_t mode : {0, 2, 3, -1}) {
+        bool viaProxy = false;
+        EXPECT_EQ(Download(ProxySettings(mode), viaProxy), 0) << mode;
+        EXPECT_TRUE(viaProxy) << mode;
+    }
+}
+
+TEST_F(ProxyTest, DirectModeIgnoresAFilledHostAndTheEnvironment) {
+    setenv("http_proxy", ("http://alice:s3cret@127.0.0.1:" + std::to_string(proxyPort)).c_str(), 1);
+    setenv("HTTP_PROXY", ("http://alice:s3cret@127.0.0.1:" + std::to_string(proxyPort)).c_str(), 1);
+    bool viaProxy = true;
+    EXPECT_EQ(Download(ProxySettings(1), viaProxy), 0);
+    EXPECT_FALSE(viaProxy);
+}
+
+TEST_F(ProxyTest, AnEmptyProxyHostConnectsDirectly) {
+    Settings settings = ProxySettings(2);
+    settings.ProxyHost.clear();
+    bool viaProxy = true;
+    EXPECT_EQ(Download(settings, viaProxy), 0);
+    EXPECT_FALSE(viaProxy);
+}
+
+TEST_F(ProxyTest, APortWithTrailingLettersUsesItsLeadingDigits) {
+    Settings settings = ProxySettings(2);
+    settings.ProxyPort += u"abc";
+    bool viaProxy = false;
+    EXPECT_EQ(Download(settings, viaProxy), 0);
+    EXPECT_TRUE(viaProxy);
+}
+
+}  // namespace
+}  // namespace velmaro

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "forecast/refresh_cycle.h"
+#include "settings/city_list.h"
+#include "settings/settings.h"
+#include "temp_home.h"
+#include "test_server.h"
+#include "text/base64.h"
+#include "text/utf8.h"
+#include "text/windows1251.h"
+
+namespace velmaro {
+namespace {
+
+// Records what the cycle shows, as the main window would hold it.
+class FakeView : public ForecastView {
+public:
+    void ClearDayPicture(int day) override { pictures[day] = -1; }
+    void SetDayPicture(int day, int index) override { pictures[day] = index; }
+    void SetDayText(int day, const std::u16string& text) override { labels[day] = text; }
+    void SetStationName(const std::u16string& name) override { station = name; }
+    void ShowMessage(const std::u16string& message) override { messages.push_back(message); }
+
+    std::array<int, 3> pictures{-2, -2, -2};  // -2: never touched, -1: cleared
+    std::array<std::u16string, 3> labels;
+    std::u16string station = u"(unset)";
+    std::vector<std::u16string> messages;
+};
+
+std::u16string Weekday(int) { return u"Пн"; }
+
+std::string Payload(const std::string& secondDate = "2011-03-15", int firstCondition = 6,
+                    int lastCondition = 17) {
+    return EncodeBase64("2011-03-14;-5;2;" + std::to_string(firstCondition) +
+                        ";200;4;30;745;748;" + secondDate +
+                        ";-7;0;1;90;0;10;750;752;2011-03-16;-1;3;" +
+                        std::to_string(lastCondition) + ";360;12;90;740;741");
+}
+
+class RefreshCycleTest : public TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        server.server.Get("/rppr.php", [this](const httplib::Request& request, httplib::Response& response) {
+            if (failAll) {
+                response.status = 503;
+                return;
+            }
+            response.set_content(request.has_param("itu") ? weekTail : payload, "text/plain");
+        });
+        server.server.Get("/rpprof.php", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(ToWindows1251(official), "text/plain; charset=windows-1251");
+        });
+        server.Start();
+        client = std::make_unique<ForecastClient>(server.Base());
+        state = std::make_unique<ForecastState>(server.Base());
+        files = {Root() / "VIdorod.ini", Root() / "mclist.dat"};
+    }
+
+    void Run() { RunRefreshCycle(*state, *client, files, Weekday, view); }
+
+    void UseStation(std::int32_t index, const std::u16string& name) {
+        Settings settings;
+        settings.StationIndex = index;
+        settings.StationName = name;
+        WriteSettings(files.settings, settings);
+    }
+
+    TestServer server;
+    std::unique_ptr<ForecastClient> client;
+    std::unique_ptr<ForecastState> state;
+    RefreshFiles files;
+    FakeView view;
+    std::string payload = Payload();
+    std::string weekTail;
+    std::u16string official = u"2011-03-14|Ясно.|2011-03-15|Снег.|2011-03-16|Дождь.|";
+    bool failAll = false;
+};
+
+TEST_F(RefreshCycleTest, FirstStartWithoutAnyFileUsesMoscowAndTheOfficialText) {
+    Run();
+    EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/rppr.php?s=27612", "/rppr.php?itu&s=27612",
+                                                         "/rpprof.php?s=27612"}));
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(view.station, u"Москва");
+    EXPECT_EQ(view.pictures, (std::array<int, 3>{5, 0, 16}));
+    EXPECT_EQ(view.labels[0], u"14 марта Ясно.");
+    EXPECT_EQ(view.labels[2], u"16 марта Дождь.");
+    EXPECT_EQ(state->FetchFailed, 0);
+    EXPECT_EQ(state->WeeklyForecastUrl, FromUtf8(server.Base()) + u"/forecasts");
+}
+
+TEST_F(RefreshCycleTest, SixOfficialFieldsKeepTheFullDayTexts) {
+    official = u"2011-03-14|Ясно.|2011-03-15|Снег.|2011-03-16|Дождь.";
+    Run();
+    EXPECT_EQ(view.labels[0].substr(0, 35), u"Пн, 14 марта: Переменная облачность");
+    EXPECT_EQ(view.labels[2].substr(0, 21), u"Пн, 16 марта: Метель\n");
+}
+
+TEST_F(RefreshCycleTest, AFailedDownloadAfterAGoodOneKeepsTheWindow) {
+    Run();
+    const FakeView shown = view;
+    failAll = true;
+    Run();
+    EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoConnectionMessage)});
+    EXPECT_EQ(view.labels, shown.labels);
+    EXPECT_EQ(view.pictures, shown.pictures);
+    EXPECT_EQ(state->FetchFailed, 1);
+
+    // A rejected payload afterwards leaves the flag set.
+    failAll = false;
+    payload = EncodeBase64("too;short");
+    Run();
+    EXPECT_EQ(view.messages.back(), kNoDataMessage);
+    EXPECT_EQ(state->FetchFailed, 1);
+    payload = Payload();
+    Run();
+    EXPECT_EQ(state->FetchFailed, 0);
+}
+
+TEST_F(RefreshCycleTest, ARejectedPayloadStillMovesTheWeekAddress) {
+    payload = "";
+    weekTail = "27612";
+    Run();
+    EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoDataMessage)});
+    EXPECT_EQ(state->WeeklyForecastUrl, FromUtf8(server.Base()) + u"/forecasts5000/27612");
+    EXPECT_EQ(view.station, u"(unset)");
+    EXPECT_EQ(view.pictures, (std::array<int, 3>{-2, -2, -2}));
+}
+
+TEST_F(RefreshCycleTest, AnInvalidSecondDatePassesOutAfterTheFirstLabel) {
+    official = u"";
+    Run();
+    const FakeView before = view;
+    payload = Payload("2011-02-30", 0, 17);
+    UseStation(-1, u"Новое имя");
+    EXPECT_THROW(Run(), DateEncodeError);
+    EXPECT_EQ(view.pictures, (std::array<int, 3>{-1, 0, 16}));
+    EXPECT_NE(view.labels[0], before.labels[0]);
+    EXPECT_EQ(view.labels[0].substr(0, 16), u"Пн, 14 марта: \nТ");
+    EXPECT_EQ(view.labels[1], before.labels[1]);
+    EXPECT_EQ(view.labels[2], before.labels[2]);
+    EXPECT_EQ(view.station, u"Москва");
+    EXPECT_EQ(state->FetchFailed, 0);
+    EXPECT_EQ(state->Days[1].Date, u"2011-02-30");
+}
+
+TEST_F(RefreshCycleTest, AnotherStationNeverGetsTheOfficialText) {
+    WriteFile(files.cityList, "27612;\xcc\xee\xf1\xea\xe2\xe0\r\n26063;Spb\r\n");
+    UseStation(0, u"Москва");
+    Run();
+    EXPECT_EQ(view.labels[0], u"14 марта Ясно.");
+
+    UseStation(1, u"Санкт-Петербург");
+    Run();
+    EXPECT_EQ(server.Targets().back(), "/rppr.php?itu&s=26063");
+    EXPECT_EQ(view.station, u"Санкт-Петербург");
+    EXPECT_EQ(view.labels[0].substr(0, 14), u"Пн, 14 марта: ");
+    EXPECT_EQ(state->OfficialTextFields.Count, 7);
+}
+
+TEST_F(RefreshCycleTest, AnUnreadableCityListEndsTheCycleBeforeAnyDownload) {
+    std::filesystem::create_directory(files.cityList);
+    EXPECT_THROW(Run(), CityListReadError);
+    EXPECT_TRUE(server.Targets().empty());
+}
+
+TEST_F(RefreshCycleTest, AnEmptyStationNameClearsTheLabel) {
+    UseStation(-1, u"");
+    Run();
+    EXPECT_EQ(view.station, u"");
+}
+
+}  // namespace
+}  // namespace velmaro
