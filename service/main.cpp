@@ -85,6 +85,9 @@ int main(int argc, char** argv) {
     const std::string officialStation = "27612";
 
     httplib::Server server;
+    // Headers and body go out in separate writes; without this each answer waits
+    // for the client's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
     std::atomic<unsigned> sessions{0};
     std::mutex logMutex;
     server.set_logger([&](const httplib::Request& request, const httplib::Response& response) {

@@ -34,6 +34,7 @@ struct ForecastClient::Handle {
     std::string proxyLogin;
     std::string proxyPassword;
     bool freshConnection = false;
+    long connectionsOpened = 0;
     std::string body;
     char error[CURL_ERROR_SIZE] = {};
 };
@@ -106,6 +107,9 @@ std::u16string ForecastClient::Get(const std::string& url) {
     curl_easy_setopt(h.curl, CURLOPT_FRESH_CONNECT, h.freshConnection ? 1L : 0L);
     const CURLcode result = curl_easy_perform(h.curl);
     h.freshConnection = false;
+    long connects = 0;
+    if (curl_easy_getinfo(h.curl, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK)
+        h.connectionsOpened += connects;
     if (result != CURLE_OK) {
         throw DownloadError(h.error[0] != '\0' ? std::string(h.error)
                                                : std::string(curl_easy_strerror(result)));
@@ -118,5 +122,7 @@ std::u16string ForecastClient::Get(const std::string& url) {
     curl_easy_getinfo(h.curl, CURLINFO_CONTENT_TYPE, &contentType);
     return DecodeBody(h.body, contentType != nullptr ? contentType : "");
 }
+
+long ForecastClient::ConnectionsOpened() const { return handle_->connectionsOpened; }
 
 }  // namespace velmaro

@@ -43,6 +43,9 @@ public:
     // Throws DownloadError for any failure, a status outside 200-299 included.
     std::u16string Get(const std::string& url);
 
+    // New connections made so far; a kept-alive connection is reused for free.
+    long ConnectionsOpened() const;
+
 private:
     struct Handle;
     std::unique_ptr<Handle> handle_;
