@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -7,20 +6,13 @@
 #include "settings/desktop_exec.h"
 #include "settings/file_io.h"
 #include "settings/program_directory.h"
+#include "settings/user_config_directory.h"
 
 namespace velmaro {
 namespace {
 
 std::filesystem::path AutostartEntryPath() {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::filesystem::path base;
-    if (configHome != nullptr && configHome[0] == '/') {
-        base = configHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home != nullptr ? home : "") / ".config";
-    }
-    return base / "autostart" / "raveru.desktop";
+    return UserConfigDirectory() / "autostart" / "raveru.desktop";
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "settings/file_io.h"
 #include "settings/secret.h"
+#include "settings/user_config_directory.h"
 #include "text/base64.h"
 #include "text/utf8.h"
 
@@ -20,12 +20,7 @@ namespace {
 
 using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
 
-std::filesystem::path KeyDirectory() {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    if (configHome != nullptr && configHome[0] == '/') return std::filesystem::path(configHome) / "velmaro";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home != nullptr ? home : "") / ".config" / "velmaro";
-}
+std::filesystem::path KeyDirectory() { return UserConfigDirectory() / "velmaro"; }
 
 std::filesystem::path KeyPath() { return KeyDirectory() / "password.key"; }
 
