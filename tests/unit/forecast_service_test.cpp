@@ -5,6 +5,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "fake_forecast_view.h"
 #include "forecast/forecast_client.h"
 #include "forecast/payload_decoding.h"
 #include "forecast/refresh_cycle.h"
@@ -72,18 +73,7 @@ protected:
     std::string base_;
 };
 
-class RecordingView : public ForecastView {
-public:
-    void ClearDayPicture(int) override {}
-    void SetDayPicture(int day, int index) override { pictures[day] = index; }
-    void SetDayText(int day, const std::u16string& text) override { labels[day] = text; }
-    void SetStationName(const std::u16string& name) override { station = name; }
-    void ShowMessage(const std::u16string& message) override { messages.push_back(message); }
-    int pictures[3] = {-1, -1, -1};
-    std::u16string labels[3];
-    std::u16string station;
-    std::vector<std::u16string> messages;
-};
+using RecordingView = FakeForecastView;
 
 TEST_F(ForecastServiceProcess, ServesAWholeRefreshAndLogsEachRequest) {
     ForecastClient client(base_);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_forecast_view.h"
 #include "forecast/refresh_cycle.h"
 #include "settings/city_list.h"
 #include "settings/settings.h"
@@ -16,20 +17,7 @@
 namespace velmaro {
 namespace {
 
-// Records what the cycle shows, as the main window would hold it.
-class FakeView : public ForecastView {
-public:
-    void ClearDayPicture(int day) override { pictures[day] = -1; }
-    void SetDayPicture(int day, int index) override { pictures[day] = index; }
-    void SetDayText(int day, const std::u16string& text) override { labels[day] = text; }
-    void SetStationName(const std::u16string& name) override { station = name; }
-    void ShowMessage(const std::u16string& message) override { messages.push_back(message); }
-
-    std::array<int, 3> pictures{-2, -2, -2};  // -2: never touched, -1: cleared
-    std::array<std::u16string, 3> labels;
-    std::u16string station = u"(unset)";
-    std::vector<std::u16string> messages;
-};
+using FakeView = FakeForecastView;
 
 std::u16string Weekday(int) { return u"Пн"; }
 

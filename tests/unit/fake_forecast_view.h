@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "forecast/forecast_view.h"
+
+// Records what the refresh cycle shows, as the main window would hold it.
+class FakeForecastView : public velmaro::ForecastView {
+public:
+    void ClearDayPicture(int day) override { pictures[day] = -1; }
+    void SetDayPicture(int day, int index) override { pictures[day] = index; }
+    void SetDayText(int day, const std::u16string& text) override { labels[day] = text; }
+    void SetStationName(const std::u16string& name) override { station = name; }
+    void ShowMessage(const std::u16string& message) override { messages.push_back(message); }
+
+    std::array<int, 3> pictures{-2, -2, -2};  // -2: never touched, -1: cleared
+    std::array<std::u16string, 3> labels;
+    std::u16string station = u"(unset)";
+    std::vector<std::u16string> messages;
+};
