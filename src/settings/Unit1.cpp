@@ -1,0 +1,199 @@
+#include "settings/Unit1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+#include "settings/autostart.h"
+#include "settings/city_list.h"
+#include "settings/settings.h"
+#include "ui/handler_guard.h"
+#include "ui/pictures.h"
+
+namespace velmaro {
+namespace {
+
+QString ToQString(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+}  // namespace
+
+TForm1::TForm1(SettingsDialogServices services) : services_(std::move(services)) {
+    setObjectName(QStringLiteral("Form1"));
+    BuildLayout();
+    Guarded([this] { FormCreate(); });
+}
+
+void TForm1::BuildLayout() {
+    setWindowTitle(QStringLiteral("Настройки"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(513, 422);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setWindowIcon(ApplicationIcon());
+
+    PageControl1 = Place(new QTabWidget(this), "PageControl1", 8, 8, 495, 353);
+    PageControl1->setUsesScrollButtons(false);
+    auto* TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    auto* TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Общие"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Подключение"));
+
+    auto* Label5 = Place(new QLabel(QStringLiteral("Список городов"), TabSheet1), "Label5", 24, 24, 81, 13);
+    ComboBox1 = Place(new QComboBox(TabSheet1), "ComboBox1", 24, 43, 257, 21);
+    ComboBox1->setEditable(false);
+    ComboBox1->setMaxVisibleItems(16);
+    Label5->setBuddy(ComboBox1);
+    Button2 = Place(new QPushButton(QStringLiteral("Обновить"), TabSheet1), "Button2", 312, 41, 113, 25);
+    CheckBox1 = Place(new QCheckBox(QStringLiteral("Запускать программу при запуске системы"), TabSheet1),
+                      "CheckBox1", 24, 296, 241, 17);
+    auto* RichEdit1 = Place(new QPlainTextEdit(TabSheet1), "RichEdit1", 299, 296, 185, 26);
+    RichEdit1->hide();
+
+    RadioButton1 = Place(new QRadioButton(QStringLiteral("Прямое поключение"), TabSheet2), "RadioButton1", 24, 24, 145, 17);
+    RadioButton2 = Place(new QRadioButton(QStringLiteral("Использовать прокси-сервер"), TabSheet2), "RadioButton2", 24, 47, 177, 17);
+
+    Label1 = Place(new QLabel(QStringLiteral("Прокси-сервер"), TabSheet2), "Label1", 24, 83, 75, 13);
+    Edit1 = Place(new QLineEdit(TabSheet2), "Edit1", 120, 80, 169, 21);
+    Label2 = Place(new QLabel(QStringLiteral("Порт"), TabSheet2), "Label2", 24, 110, 25, 13);
+    Edit2 = Place(new QLineEdit(TabSheet2), "Edit2", 120, 107, 73, 21);
+    Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit2));
+    Label3 = Place(new QLabel(QStringLiteral("Логин"), TabSheet2), "Label3", 24, 147, 30, 13);
+    Edit3 = Place(new QLineEdit(TabSheet2), "Edit3", 120, 144, 145, 21);
+    Label4 = Place(new QLabel(QStringLiteral("Пароль"), TabSheet2), "Label4", 24, 174, 37, 13);
+    Edit4 = Place(new QLineEdit(TabSheet2), "Edit4", 120, 171, 145, 21);
+    Edit4->setEchoMode(QLineEdit::Password);
+    Edit4->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    const std::pair<QLineEdit*, QLabel*> captions[] = {{Edit1, Label1}, {Edit2, Label2}, {Edit3, Label3}, {Edit4, Label4}};
+    for (const auto& [edit, label] : captions) {
+        label->setBuddy(edit);
+        edit->setAccessibleName(label->text());
+    }
+    ComboBox1->setAccessibleName(Label5->text());
+
+    Button1 = Place(new QPushButton(QStringLiteral("ОК"), this), "Button1", 338, 376, 75, 25);
+    Button3 = Place(new QPushButton(QStringLiteral("Отмена"), this), "Button3", 430, 376, 73, 25);
+    for (QPushButton* button : {Button1, Button2, Button3}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
+    setTabOrder(PageControl1, Button1);
+    setTabOrder(Button1, Button3);
+    setTabOrder(ComboBox1, Button2);
+    setTabOrder(Button2, CheckBox1);
+    setTabOrder(RadioButton1, RadioButton2);
+    setTabOrder(RadioButton2, Edit1);
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Edit4);
+
+    // Checking a radio button, by the user or by FormCreate, runs its handler.
+    connect(RadioButton1, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked) Guarded([this] { RadioButton1Click(); });
+    });
+    connect(RadioButton2, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked) Guarded([this] { RadioButton2Click(); });
+    });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { Guarded([this] { CheckBox1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Guarded([this] { Button3Click(); }); });
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm1::Guarded(const std::function<void()>& handler) { RunHandler(services_.boxes, handler); }
+
+void TForm1::FormCreate() {
+    const Settings settings = ReadSettings(services_.settingsFile);
+    connectionMode_ = settings.ConnectionMode;
+
+    (settings.ConnectionMode == 1 ? RadioButton1 : RadioButton2)->setChecked(true);
+    // The check box's handler is called here directly, so that an error it raises
+    // stops this creation where it happens.
+    if (settings.AutoStart == 1) {
+        {
+            const QSignalBlocker blocker(CheckBox1);
+            CheckBox1->setChecked(true);
+        }
+        CheckBox1Click();
+    }
+
+    Edit1->setText(ToQString(settings.ProxyHost));
+    Edit2->setText(ToQString(settings.ProxyPort));
+    Edit3->setText(ToQString(settings.ProxyLogin));
+    Edit4->setText(ToQString(settings.ProxyPassword));
+
+    const StationChoices choices =
+        LoadStationChoices(settings.StationIndex, services_.cityListFile, cityListFields_);
+    if (choices.ListMissing) services_.boxes.ShowMessage(QStringLiteral("Отсутствует файл с городами."));
+    ComboBox1->clear();
+    for (const std::u16string& name : choices.Names) ComboBox1->addItem(ToQString(name));
+    ComboBox1->setCurrentIndex(choices.Selected);
+}
+
+void TForm1::SetProxyFieldsEnabled(bool enabled) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{Edit1, Edit2, Edit3, Edit4, Label1, Label2, Label3, Label4})
+        widget->setEnabled(enabled);
+}
+
+void TForm1::RadioButton1Click() {
+    connectionMode_ = 1;
+    SetProxyFieldsEnabled(false);
+}
+
+void TForm1::RadioButton2Click() {
+    connectionMode_ = 2;
+    SetProxyFieldsEnabled(true);
+}
+
+void TForm1::CheckBox1Click() { ApplyAutoStart(CheckBox1->isChecked()); }
+
+void TForm1::Button1Click() {
+    Settings settings;
+    settings.ConnectionMode = connectionMode_;
+    settings.ProxyHost = Edit1->text().toStdU16String();
+    settings.ProxyPort = Edit2->text().toStdU16String();
+    settings.ProxyLogin = Edit3->text().toStdU16String();
+    settings.ProxyPassword = Edit4->text().toStdU16String();
+    settings.AutoStart = CheckBox1->isChecked() ? 1 : 0;
+    settings.StationIndex = ComboBox1->currentIndex();
+    settings.StationName = ComboBox1->currentIndex() >= 0 ? ComboBox1->currentText().toStdU16String() : std::u16string();
+    WriteSettings(services_.settingsFile, settings);
+    services_.refresh();
+    hide();
+}
+
+void TForm1::Button3Click() { hide(); }
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Neither button answers Esc; only the title bar's close button hides the dialog.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace velmaro

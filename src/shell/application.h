@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "forecast/forecast_client.h"
+#include "forecast/forecast_state.h"
+#include "forecast/refresh_cycle.h"
+#include "ui/message_boxes.h"
+
+namespace velmaro {
+
+class TForm1;
+class TForm2;
+
+struct ApplicationSetup {
+    std::string serviceBase;
+    RefreshFiles files;
+    MessageBoxes& boxes;
+    std::function<void(const QUrl&)> openUrl;
+    std::function<void()> exitProcess;
+};
+
+// The program's start-up: the forecast state first, then the main window (which
+// hides itself and runs the first refresh while it is made), then the settings
+// dialog. Both windows live as long as this object.
+class Application {
+public:
+    explicit Application(ApplicationSetup setup);
+    ~Application();
+
+    ForecastState& State() { return state_; }
+    TForm2& Form2() { return *form2_; }
+    TForm1& Form1() { return *form1_; }
+
+private:
+    ApplicationSetup setup_;
+    ForecastState state_;
+    ForecastClient client_;
+    std::unique_ptr<TForm2> form2_;
+    std::unique_ptr<TForm1> form1_;
+};
+
+}  // namespace velmaro

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace velmaro {
+
+// Every message the program shows goes through here, so tests can record them
+// instead of opening real modal boxes. Boxes have one OK button and the caption
+// "Velmaro".
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual void ShowMessage(const QString& text) = 0;
+    virtual void ShowError(const QString& text) = 0;
+};
+
+// Real modal boxes.
+class QtMessageBoxes : public MessageBoxes {
+public:
+    void ShowMessage(const QString& text) override;
+    void ShowError(const QString& text) override;
+};
+
+}  // namespace velmaro
