@@ -1,0 +1,340 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <memory>
+
+#include "settings/Unit1.h"
+#include "settings/settings.h"
+#include "shell/Unit2.h"
+#include "shell/application.h"
+#include "test_server.h"
+#include "text/base64.h"
+
+using namespace velmaro;
+
+namespace {
+
+// Records every box with what was on the screen when it came up.
+class RecordingBoxes : public MessageBoxes {
+public:
+    struct Shown {
+        QString text;
+        bool error = false;
+        bool anyWindowVisible = false;
+        bool settingsDialogExists = false;
+    };
+
+    void ShowMessage(const QString& text) override { Record(text, false); }
+    void ShowError(const QString& text) override { Record(text, true); }
+
+    std::vector<Shown> shown;
+
+private:
+    void Record(const QString& text, bool error) {
+        Shown entry{text, error, false, false};
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            entry.anyWindowVisible |= widget->isVisible();
+            entry.settingsDialogExists |= widget->objectName() == QLatin1String("Form1");
+        }
+        shown.push_back(entry);
+    }
+};
+
+const std::string kPayload = EncodeBase64(
+    "2011-03-14;-5;2;6;200;4;30;745;748;2011-03-15;-7;0;1;90;0;10;750;752;"
+    "2011-03-16;-1;3;17;360;12;90;740;741");
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+class VelmaroGuiTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<TestServer> server;
+    RecordingBoxes boxes;
+    std::vector<QUrl> opened;
+    int exits = 0;
+    bool serviceDown = false;
+    RefreshFiles files;
+
+    std::unique_ptr<Application> Start() {
+        return std::make_unique<Application>(ApplicationSetup{
+            server->Base(), files, boxes, [this](const QUrl& url) { opened.push_back(url); },
+            [this] { ++exits; }});
+    }
+
+    std::filesystem::path Dir() const { return home->path().toStdString(); }
+
+private slots:
+    void init() {
+        home = std::make_unique<QTemporaryDir>();
+        qputenv("HOME", home->path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home->path() + "/.config").toUtf8());
+        files = {Dir() / "VIdorod.ini", Dir() / "mclist.dat"};
+        boxes.shown.clear();
+        opened.clear();
+        exits = 0;
+        serviceDown = false;
+        server = std::make_unique<TestServer>();
+        server->server.Get("/rppr.php", [this](const httplib::Request& request, httplib::Response& response) {
+            if (serviceDown) {
+                response.status = 503;
+                return;
+            }
+            response.set_content(request.has_param("itu") ? "27612" : kPayload, "text/plain");
+        });
+        server->server.Get("/rpprof.php", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("", "text/plain");
+        });
+        server->Start();
+    }
+
+    void cleanup() { server.reset(); }
+
+    void mainWindowLayout() {
+        auto app = Start();
+        TForm2& form = app->Form2();
+        QCOMPARE(form.size(), QSize(575, 337));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Прогноз погоды от Зорвента - v2.0"));
+        QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+
+        const struct {
+            const char* name;
+            QRect geometry;
+        } places[] = {{"Image4", {0, -3, 604, 341}}, {"Image1", {30, 87, 40, 40}},
+                      {"Image2", {30, 160, 40, 40}}, {"Image3", {30, 233, 40, 40}},
+                      {"Label1", {85, 87, 470, 74}},  {"Label2", {85, 160, 470, 74}},
+                      {"Label3", {85, 233, 470, 74}}};
+        for (const auto& place : places) {
+            auto* widget = form.findChild<QWidget*>(QString::fromLatin1(place.name));
+            QVERIFY2(widget != nullptr, place.name);
+            QCOMPARE(widget->geometry(), place.geometry);
+        }
+        auto* image4 = form.findChild<QLabel*>("Image4");
+        QCOMPARE(image4->pixmap().size(), QSize(620, 341));
+
+        auto* label1 = form.findChild<QLabel*>("Label1");
+        QCOMPARE(label1->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(label1->font().pointSize(), 9);
+        QVERIFY(label1->wordWrap());
+        QCOMPARE(label1->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+        auto* label4 = form.findChild<QLabel*>("Label4");
+        QCOMPARE(label4->pos(), QPoint(30, 42));
+        QCOMPARE(label4->text(), QStringLiteral("Москва"));
+        QCOMPARE(label4->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(label4->font().pointSize(), 12);
+        QVERIFY(label4->font().bold());
+        QCOMPARE(label4->palette().color(QPalette::WindowText), QColor(255, 251, 240));
+
+        auto* label5 = form.findChild<QLabel*>("Label5");
+        QCOMPARE(label5->text(), QStringLiteral("Подробнее"));
+        QCOMPARE(label5->pos(), QPoint(432, 48));
+        QVERIFY(label5->font().underline());
+        QCOMPARE(label5->cursor().shape(), Qt::PointingHandCursor);
+
+        QVERIFY(!form.findChild<QLabel*>("Image1")->pixmap().isNull());
+        QCOMPARE(form.findChild<QLabel*>("Label2")->accessibleName(),
+                 form.findChild<QLabel*>("Label2")->text());
+        QVERIFY(form.findChild<QLabel*>("Label2")->text().endsWith(QStringLiteral(
+            ", 15 марта: Облачно, дождь\nТемпература днём 0°, ночью -7°. Ветер восточный.\n"
+            "Атмосферное давление ночью 750 мм рт.ст., днём 752 мм рт.ст.\nВероятность осадков 10%")));
+        QCOMPARE(form.findChild<QLabel*>("Image1")->accessibleName(),
+                 QStringLiteral("День 1: Переменная облачность, без осадков"));
+    }
+
+    void trayAndMenu() {
+        auto app = Start();
+        TForm2& form = app->Form2();
+        QCOMPARE(form.TrayIcon1->toolTip(), QStringLiteral("Прогноз погоды от Зорвента"));
+        QCOMPARE(form.Timer1->interval(), 3'600'000);
+        QVERIFY(form.Timer1->isActive());
+        QStringList captions;
+        for (QAction* action : form.PopupMenu1->actions())
+            captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(captions, (QStringList{"Прогноз на неделю", "Обновить прогноз", "-", "Настройки", "-", "Выход"}));
+
+        QVERIFY(!form.isVisible());
+        form.TrayIcon1Click();
+        QVERIFY(form.isVisible());
+        form.TrayIcon1Click();
+        QVERIFY(!form.isVisible());
+
+        // Activation by the tray: a double click toggles once.
+        emit form.TrayIcon1->activated(QSystemTrayIcon::Trigger);
+        emit form.TrayIcon1->activated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(form.isVisible());
+        form.hide();
+
+        form.findChild<QAction*>("N6")->trigger();
+        QCOMPARE(opened.size(), size_t{1});
+        QCOMPARE(opened[0], QUrl(server->Base().c_str() + QStringLiteral("/forecasts5000/27612")));
+    }
+
+    void failedDownloadBlocksTheTrayButNotTheRefreshCommand() {
+        serviceDown = true;
+        auto app = Start();
+        TForm2& form = app->Form2();
+        QCOMPARE(app->State().FetchFailed, 1);
+        form.TrayIcon1Click();
+        QVERIFY(!form.isVisible());
+        form.findChild<QAction*>("N5")->trigger();
+        QVERIFY(form.isVisible());
+        QCOMPARE(boxes.shown.back().text,
+                 QStringLiteral("Невозможно соедениться с сервером. Проверьте настройки подключения."));
+    }
+
+    void startUpOrder() {
+        serviceDown = true;
+        auto app = Start();
+        QCOMPARE(boxes.shown.size(), size_t{2});  // the connection message, then the missing list
+        QVERIFY(!boxes.shown[0].anyWindowVisible);
+        QVERIFY(!boxes.shown[0].settingsDialogExists);
+        QCOMPARE(boxes.shown[1].text, QStringLiteral("Отсутствует файл с городами."));
+        QVERIFY(!app->Form1().isVisible());
+    }
+
+    void closingHidesAndExitEnds() {
+        auto app = Start();
+        TForm2& form = app->Form2();
+        form.show();
+        QVERIFY(!form.close());
+        QVERIFY(!form.isVisible());
+        QVERIFY(form.TrayIcon1 != nullptr);
+        form.show();
+        form.findChild<QAction*>("N1")->trigger();
+        QVERIFY(!form.isVisible());
+        QCOMPARE(exits, 1);
+    }
+
+    void settingsMenuShowsTheOneDialog() {
+        auto app = Start();
+        app->Form2().findChild<QAction*>("N2")->trigger();
+        QVERIFY(app->Form1().isVisible());
+        app->Form2().findChild<QAction*>("N2")->trigger();
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                               [](QWidget* w) { return w->objectName() == QLatin1String("Form1"); }),
+                 1);
+    }
+
+    void dialogFirstStart() {
+        WriteBytes(files.cityList, [] {
+            std::string list;
+            for (int i = 0; i < 700; ++i) list += std::to_string(10000 + i) + ";st" + std::to_string(i) + "\r\n";
+            return list;
+        }());
+        auto app = Start();
+        TForm1& dialog = app->Form1();
+        QCOMPARE(dialog.size(), QSize(513, 422));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Настройки"));
+        QCOMPARE(dialog.PageControl1->tabText(0), QStringLiteral("Общие"));
+        QCOMPARE(dialog.PageControl1->tabText(1), QStringLiteral("Подключение"));
+        QCOMPARE(dialog.PageControl1->currentIndex(), 0);
+        QVERIFY(dialog.RadioButton1->isChecked());
+        QCOMPARE(dialog.ConnectionMode(), 1);
+        for (QWidget* w : std::initializer_list<QWidget*>{dialog.Edit1, dialog.Edit2, dialog.Edit3, dialog.Edit4, dialog.Label1, dialog.Label4})
+            QVERIFY(!w->isEnabled());
+        QVERIFY(!dialog.CheckBox1->isChecked());
+        QCOMPARE(dialog.ComboBox1->count(), 700);
+        QCOMPARE(dialog.ComboBox1->currentIndex(), 633);
+        QCOMPARE(dialog.Edit4->echoMode(), QLineEdit::Password);
+        QVERIFY(!dialog.Button1->isDefault() && !dialog.Button3->isDefault());
+        QCOMPARE(dialog.Button1->text(), QStringLiteral("ОК"));
+        QCOMPARE(dialog.Edit1->geometry(), QRect(120, 80, 169, 21));
+        QCOMPARE(dialog.Button3->geometry(), QRect(430, 376, 73, 25));
+
+        // Digits only in the port field.
+        dialog.Edit2->setEnabled(true);
+        QTest::keyClicks(dialog.Edit2, "80a8");
+        QCOMPARE(dialog.Edit2->text(), QStringLiteral("808"));
+    }
+
+    void dialogProxyModeCancelAndOk() {
+        WriteBytes(files.settings, "[settings]\r\nsConn=5\r\nproxy=p.local\r\n");
+        auto app = Start();
+        TForm1& dialog = app->Form1();
+        QVERIFY(dialog.RadioButton2->isChecked());
+        QVERIFY(dialog.Edit1->isEnabled());
+        QCOMPARE(dialog.Edit1->text(), QStringLiteral("p.local"));
+
+        // Direct, Cancel, shown again: still direct, and OK saves it with the proxy text kept.
+        dialog.show();
+        dialog.RadioButton1->click();
+        QVERIFY(!dialog.Edit1->isEnabled());
+        dialog.Button3->click();
+        QVERIFY(!dialog.isVisible());
+        dialog.show();
+        QVERIFY(dialog.RadioButton1->isChecked());
+        const std::size_t requestsBefore = server->Requests().size();
+        dialog.Button1->click();
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(server->Requests().size() > requestsBefore);
+        const Settings saved = ReadSettings(files.settings);
+        QCOMPARE(saved.ConnectionMode, 1);
+        QCOMPARE(QString::fromStdU16String(saved.ProxyHost), QStringLiteral("p.local"));
+        // The missing city list offered Москва alone, selected.
+        QCOMPARE(saved.StationIndex, 0);
+        QCOMPARE(QString::fromStdU16String(saved.StationName), QStringLiteral("Москва"));
+    }
+
+    void dialogOkWithoutStation() {
+        WriteBytes(files.cityList, "1;a\r\n2;b\r\n");
+        auto app = Start();
+        TForm1& dialog = app->Form1();
+        QCOMPARE(dialog.ComboBox1->currentIndex(), -1);
+        dialog.RadioButton2->click();
+        dialog.Button1->click();
+        const Settings saved = ReadSettings(files.settings);
+        QCOMPARE(saved.StationIndex, -1);
+        QCOMPARE(saved.StationName, std::u16string());
+        QCOMPARE(saved.ConnectionMode, 2);
+    }
+
+    void checkBoxActsAtOnce() {
+        auto app = Start();
+        TForm1& dialog = app->Form1();
+        const auto entry = Dir() / ".config" / "autostart" / "raveru.desktop";
+        dialog.CheckBox1->click();
+        QVERIFY(std::filesystem::exists(entry));
+        dialog.Button3->click();
+        QCOMPARE(ReadSettings(files.settings).AutoStart, 0);
+        dialog.CheckBox1->click();
+        QVERIFY(!std::filesystem::exists(entry));
+    }
+
+    void unwritableSettingsKeepTheDialogOpen() {
+        auto app = Start();
+        TForm1& dialog = app->Form1();
+        std::filesystem::create_directory(Dir() / "VIdorod.ini.tmp");
+        dialog.show();
+        const std::size_t requestsBefore = server->Requests().size();
+        dialog.Button1->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(server->Requests().size(), requestsBefore);
+        QVERIFY(boxes.shown.back().error);
+        QCOMPARE(boxes.shown.back().text,
+                 QStringLiteral("Unable to write to ") + QString::fromStdString(files.settings.string()));
+    }
+};
+
+QTEST_MAIN(VelmaroGuiTest)
+#include "velmaro_gui_test.moc"

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Runs the local forecast service and the program on a virtual display with a tray
+# host, clicks the tray icon so that the main window shows, saves a screenshot and
+# prints where it is. With --check it also verifies that the first refresh reached
+# the service and that "Выход" ends the program with exit code 0.
+#   tools/headless-run.sh BIN_DIR [--check]
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+check=${2:-}
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "headless run: $*" >&2; exit 1; }
+wait_for() {  # wait_for SECONDS COMMAND...
+  local until=$((SECONDS + $1)); shift
+  until "$@"; do (( SECONDS < until )) || return 1; sleep 0.2; done
+}
+
+# The program looks for its files beside itself: run a copy in a fresh folder.
+mkdir -p "$work/program" "$work/home"
+cp "$bin/velmaro" "$root/assets/mclist.dat" "$work/program/"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/home"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
+  --transparent false >/dev/null 2>&1 &
+pids+=($!)
+
+"$bin/velmaro-forecast-service" --port 8765 --city-list "$root/assets/mclist.dat" >"$work/service.log" 2>&1 &
+pids+=($!)
+wait_for 10 grep -q listening "$work/service.log" || fail "the forecast service did not start: $(cat "$work/service.log")"
+
+"$work/program/velmaro" >"$work/program.log" 2>&1 &
+program=$!
+wait_for 20 grep -q 'GET /rpprof.php?s=27612' "$work/service.log" || fail "no refresh reached the service"
+
+panel=$(xdotool search --name '^panel$' | head -n 1) || true
+[[ -n "$panel" ]] || fail "no tray host"
+wait_for 20 bash -c "xwininfo -children -id $panel 2>/dev/null | grep -q 'child'" || true
+eval "$(xdotool getwindowgeometry --shell "$panel")"
+tray_x=$((X + WIDTH / 2)) tray_y=$((Y + HEIGHT / 2))
+xdotool mousemove "$tray_x" "$tray_y" click 1
+wait_for 10 bash -c "xdotool search --onlyvisible --name 'Прогноз погоды от Зорвента' >/dev/null" \
+  || fail "the tray click did not show the main window"
+sleep 1
+mkdir -p "$root/build/screenshots"
+shot="$root/build/screenshots/velmaro-$(date +%Y%m%d-%H%M%S).png"
+import -window root "$shot"
+echo "screenshot: $shot"
+
+if [[ "$check" == "--check" ]]; then
+  grep -E '^GET ' "$work/service.log" | head -n 3
+  # Right click opens the menu at the pointer; the last item is "Выход".
+  xdotool mousemove "$tray_x" "$tray_y" click 3
+  sleep 1
+  xdotool key Up Return
+  status=0
+  wait_for 10 bash -c "! kill -0 $program 2>/dev/null" || fail "Выход did not end the program"
+  wait "$program" || status=$?
+  [[ $status -eq 0 ]] || fail "the program ended with exit code $status"
+  echo "Выход ended the program with exit code 0"
+else
+  kill "$program" 2>/dev/null || true
+fi
