@@ -14,7 +14,7 @@ namespace {
 
 void InitialiseCurlOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_NOTHING); });
 }
 
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* body) {

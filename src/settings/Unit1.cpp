@@ -12,6 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QTabWidget>
 
 #include "settings/autostart.h"
@@ -148,8 +149,11 @@ void TForm1::FormCreate() {
     const StationChoices choices =
         LoadStationChoices(settings.StationIndex, services_.cityListFile, cityListFields_);
     if (choices.ListMissing) services_.boxes.ShowMessage(QStringLiteral("Отсутствует файл с городами."));
-    ComboBox1->clear();
-    for (const std::u16string& name : choices.Names) ComboBox1->addItem(ToQString(name));
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(choices.Names.size()));
+    for (const std::u16string& name : choices.Names) names.append(ToQString(name));
+    // A plain string model: a thousand stations need no item objects of their own.
+    ComboBox1->setModel(new QStringListModel(names, ComboBox1));
     ComboBox1->setCurrentIndex(choices.Selected);
 }
 

@@ -72,11 +72,10 @@ void TForm2::BuildLayout() {
     setWindowIcon(ApplicationIcon());
     setAccessibleName(windowTitle());
 
-    auto* Image4 = new QLabel(this);
+    Image4 = new QLabel(this);
     Image4->setObjectName(QStringLiteral("Image4"));
     Image4->setGeometry(0, -3, 604, 341);
     Image4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image4->setPixmap(BackgroundPicture());
     Image4->setAccessibleName(QStringLiteral("Фон"));
 
     const int tops[3] = {87, 160, 233};
@@ -234,7 +233,9 @@ void TForm2::showEvent(QShowEvent* event) {
             move(area.center() - QPoint(frame.width() / 2, frame.height() / 2) + (pos() - frame.topLeft()));
         }
     }
-    // Pictures are rendered for the screen the window shows on.
+    // Pictures are made when the window first shows, for the screen it shows on: the
+    // program starts hidden and may stay so for hours.
+    if (Image4->pixmap().isNull()) Image4->setPixmap(BackgroundPicture());
     RedrawPictures();
     QWidget::showEvent(event);
 }
@@ -251,7 +252,7 @@ void TForm2::ClearDayPicture(int day) {
 
 void TForm2::SetDayPicture(int day, int pictureIndex) {
     pictureIndex_[day] = pictureIndex;
-    images_[day]->setPixmap(ConditionPicture(pictureIndex, devicePixelRatioF()));
+    if (isVisible()) images_[day]->setPixmap(ConditionPicture(pictureIndex, devicePixelRatioF()));
     images_[day]->setAccessibleName(
         QStringLiteral("День %1: ").arg(day + 1) +
         ToQString(std::u16string(ConditionText(pictureIndex + 1))));

@@ -80,6 +80,7 @@ private:
 
     MainWindowServices services_;
     QPointer<QWidget> form1_;
+    QLabel* Image4 = nullptr;
     QLabel* images_[3] = {};
     QLabel* labels_[3] = {};
     QLabel* Label4 = nullptr;

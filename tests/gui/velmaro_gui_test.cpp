@@ -128,6 +128,8 @@ private slots:
             QVERIFY2(widget != nullptr, place.name);
             QCOMPARE(widget->geometry(), place.geometry);
         }
+        // Pictures are drawn when the window shows.
+        form.show();
         auto* image4 = form.findChild<QLabel*>("Image4");
         QCOMPARE(image4->pixmap().size(), QSize(620, 341));
 
