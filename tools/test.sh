@@ -2,10 +2,15 @@
 # Installs what the build needs, builds with a CMake preset and runs every test.
 #   tools/test.sh          the dev preset
 #   tools/test.sh asan     AddressSanitizer and UndefinedBehaviorSanitizer
+#   tools/test.sh mingw    the core cross-built for Windows, its tests run under Wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-dev}
-tools/ensure-packages.sh
+if [[ "$preset" == mingw ]]; then
+  tools/ensure-packages.sh tools/debian-packages-windows.txt
+else
+  tools/ensure-packages.sh
+fi
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$(nproc)"
 ctest --preset "$preset" -j "$(nproc)"

@@ -17,8 +17,8 @@ protected:
         root_ = std::filesystem::temp_directory_path() /
                 ("velmaro-test-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(root_ / "home");
-        setenv("HOME", (root_ / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ / "home" / ".config").c_str(), 1);
+        SetVariable("HOME", (root_ / "home").string());
+        SetVariable("XDG_CONFIG_HOME", (root_ / "home" / ".config").string());
     }
 
     void TearDown() override {
@@ -43,5 +43,13 @@ public:
     }
 
 private:
+    static void SetVariable(const char* name, const std::string& value) {
+#ifdef _WIN32
+        _putenv_s(name, value.c_str());
+#else
+        setenv(name, value.c_str(), 1);
+#endif
+    }
+
     std::filesystem::path root_;
 };
