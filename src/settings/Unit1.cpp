@@ -20,13 +20,10 @@
 #include "settings/settings.h"
 #include "ui/handler_guard.h"
 #include "ui/pictures.h"
+#include "ui/qt_text.h"
 
 namespace velmaro {
 namespace {
-
-QString ToQString(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 template <typename Widget>
 Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) {

@@ -18,13 +18,10 @@
 #include "ui/handler_guard.h"
 #include "ui/link_label.h"
 #include "ui/pictures.h"
+#include "ui/qt_text.h"
 
 namespace velmaro {
 namespace {
-
-QString ToQString(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QFont WindowFont(const char* family, int points, bool bold = false, bool underline = false) {
     QFont font(QString::fromLatin1(family), points);
