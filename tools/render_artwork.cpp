@@ -2,6 +2,7 @@
 // the background JPEG, the icon sizes (16 x 16 in 256 colours) and a contact sheet
 // of the pictograms at 40 and 80 pixels.
 //   velmaro-render-artwork ASSETS_DIR
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -31,6 +32,44 @@ bool Save(const QImage& image, const QString& path, const char* format, int qual
     return false;
 }
 
+void Append16(QByteArray& data, quint16 value) {
+    data.append(char(value & 0xFF)).append(char(value >> 8));
+}
+
+void Append32(QByteArray& data, quint32 value) {
+    Append16(data, quint16(value & 0xFFFF));
+    Append16(data, quint16(value >> 16));
+}
+
+// A Windows icon file holding every size, each stored as PNG (which Windows reads
+// since Vista): the header, one directory entry per image, then the images.
+bool SaveIcon(const QString& assets) {
+    const int sizes[] = {16, 32, 48, 256};
+    QList<QByteArray> images;
+    for (const int size : sizes) {
+        QFile file(assets + QStringLiteral("/icon/velmaro-%1.png").arg(size));
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        images.append(file.readAll());
+    }
+    QByteArray data;
+    Append16(data, 0);
+    Append16(data, 1);
+    Append16(data, quint16(images.size()));
+    quint32 offset = 6 + 16 * quint32(images.size());
+    for (int i = 0; i < images.size(); ++i) {
+        data.append(char(sizes[i] == 256 ? 0 : sizes[i])).append(char(sizes[i] == 256 ? 0 : sizes[i]));
+        data.append(char(0)).append(char(0));
+        Append16(data, 1);
+        Append16(data, 32);
+        Append32(data, quint32(images[i].size()));
+        Append32(data, offset);
+        offset += quint32(images[i].size());
+    }
+    for (const QByteArray& image : images) data.append(image);
+    QFile out(assets + "/icon/velmaro.ico");
+    return out.open(QIODevice::WriteOnly) && out.write(data) == data.size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,7 +90,7 @@ int main(int argc, char** argv) {
         if (size == 16) icon = icon.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdAlphaDither);
         ok &= Save(icon, assets + QStringLiteral("/icon/velmaro-%1.png").arg(size), "png");
     }
-    ok &= Save(Render(assets + "/icon/velmaro.svg", {48, 48}), assets + "/icon/velmaro.ico", "ico");
+    ok &= SaveIcon(assets);
 
     // Contact sheet: each pictogram at 40 x 40 above itself at 80 x 80, numbered.
     const int columns = 17;
