@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "forecast/forecast_client.h"
+#include "median.h"
 #include "forecast/refresh_cycle.h"
 
 namespace {
@@ -26,11 +27,6 @@ public:
     void ShowMessage(const std::u16string&) override { ++messages; }
     int messages = 0;
 };
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 std::size_t Discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 

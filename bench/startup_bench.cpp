@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "median.h"
+
 namespace {
 
 struct Sample {
@@ -49,12 +51,6 @@ Sample Run(const std::vector<std::string>& arguments) {
     sample.ok = got > 0 && std::string(buffer).rfind("ready", 0) == 0 && WIFEXITED(status) &&
                 WEXITSTATUS(status) == 0;
     return sample;
-}
-
-template <typename T>
-T Median(std::vector<T> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace

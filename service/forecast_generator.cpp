@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <mutex>
 #include <numbers>
 
 #include "forecast/day_texts.h"
@@ -63,6 +65,17 @@ std::string EscapeHtml(std::string_view text) {
 }
 
 }  // namespace
+
+std::chrono::year_month_day LocalToday() {
+    // std::localtime shares one buffer between threads.
+    static std::mutex clockMutex;
+    const std::lock_guard lock(clockMutex);
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    return std::chrono::year{local->tm_year + 1900} /
+           std::chrono::month{static_cast<unsigned>(local->tm_mon + 1)} /
+           std::chrono::day{static_cast<unsigned>(local->tm_mday)};
+}
 
 std::string IsoDate(std::chrono::year_month_day date) {
     char text[16];

@@ -8,6 +8,9 @@
 
 namespace velmaro::service {
 
+// Today's date on this machine's clock and time zone; safe from several threads.
+std::chrono::year_month_day LocalToday();
+
 // One generated forecast day.
 struct GeneratedDay {
     std::chrono::year_month_day date;

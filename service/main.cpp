@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -42,16 +41,6 @@ std::optional<Options> ParseOptions(int argc, char** argv, const std::string& de
         }
     }
     return options;
-}
-
-std::chrono::year_month_day Today() {
-    static std::mutex clockMutex;
-    const std::lock_guard lock(clockMutex);
-    const std::time_t now = std::time(nullptr);
-    const std::tm* local = std::localtime(&now);
-    return std::chrono::year{local->tm_year + 1900} /
-           std::chrono::month{static_cast<unsigned>(local->tm_mon + 1)} /
-           std::chrono::day{static_cast<unsigned>(local->tm_mday)};
 }
 
 // Station code (Windows-1251 bytes) to its name in UTF-8, for the stations served.
@@ -113,7 +102,7 @@ int main(int argc, char** argv) {
             response.set_content(velmaro::service::ForecastPayload({}), "text/plain");
             return;
         }
-        response.set_content(velmaro::service::ForecastPayload(GenerateDays(code, Today(), 3)),
+        response.set_content(velmaro::service::ForecastPayload(GenerateDays(code, velmaro::service::LocalToday(), 3)),
                              "text/plain");
     });
     server.Get("/rpprof.php", [&](const httplib::Request& request, httplib::Response& response) {
@@ -121,11 +110,11 @@ int main(int argc, char** argv) {
             response.set_content("", "text/plain; charset=windows-1251");
             return;
         }
-        response.set_content(velmaro::service::OfficialText(GenerateDays(officialStation, Today(), 3)),
+        response.set_content(velmaro::service::OfficialText(GenerateDays(officialStation, velmaro::service::LocalToday(), 3)),
                              "text/plain; charset=windows-1251");
     });
     server.Get("/forecasts", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_content(velmaro::service::WeekPage("Москва", GenerateDays(officialStation, Today(), 7)),
+        response.set_content(velmaro::service::WeekPage("Москва", GenerateDays(officialStation, velmaro::service::LocalToday(), 7)),
                              "text/html; charset=utf-8");
     });
     server.Get(R"(/forecasts5000/(.*))", [&](const httplib::Request& request, httplib::Response& response) {
@@ -138,7 +127,7 @@ int main(int argc, char** argv) {
                                  "text/html; charset=utf-8");
             return;
         }
-        response.set_content(velmaro::service::WeekPage(station->second, GenerateDays(code, Today(), 7)),
+        response.set_content(velmaro::service::WeekPage(station->second, GenerateDays(code, velmaro::service::LocalToday(), 7)),
                              "text/html; charset=utf-8");
     });
 

@@ -21,16 +21,10 @@
 #include "ui/handler_guard.h"
 #include "ui/pictures.h"
 #include "ui/qt_text.h"
+#include "ui/window_layout.h"
 
 namespace velmaro {
 namespace {
-
-template <typename Widget>
-Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
 
 }  // namespace
 
@@ -42,9 +36,7 @@ TForm1::TForm1(SettingsDialogServices services) : services_(std::move(services))
 
 void TForm1::BuildLayout() {
     setWindowTitle(QStringLiteral("Настройки"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(513, 422);
+    UseFixedFrame(*this, Qt::Dialog, {513, 422});
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setWindowIcon(ApplicationIcon());
 

@@ -7,13 +7,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "settings/file_io.h"
 #include "settings/secret.h"
+#include "settings/user_seal.h"
 #include "settings/user_config_directory.h"
-#include "text/base64.h"
-#include "text/utf8.h"
 
 namespace velmaro {
 namespace {
@@ -64,41 +62,31 @@ Key LoadOrCreateKey() {
 
 }  // namespace
 
-std::u16string ProtectSecret(std::u16string_view plain) {
-    if (plain.empty()) return {};
+std::string SealForThisUser(std::string_view message) {
     EnsureSodium();
     const Key key = LoadOrCreateKey();
-    const std::string message = ToUtf8(plain);
-
-    std::vector<unsigned char> sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
-                                      message.size());
-    unsigned char* nonce = sealed.data();
+    std::string sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), '\0');
+    auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
                           reinterpret_cast<const unsigned char*>(message.data()), message.size(),
                           nonce, key.data());
-    const std::string text =
-        EncodeBase64(std::string_view(reinterpret_cast<const char*>(sealed.data()), sealed.size()));
-    return std::u16string(kProtectedMarker) + std::u16string(text.begin(), text.end());
+    return sealed;
 }
 
-std::u16string UnprotectSecret(std::u16string_view stored) {
-    if (!stored.starts_with(kProtectedMarker)) return std::u16string(stored);
-    if (sodium_init() < 0) return {};
+std::optional<std::string> OpenForThisUser(std::string_view sealed) {
+    if (sodium_init() < 0) return std::nullopt;
     const auto key = LoadKey();
-    if (!key) return {};
-
-    const std::string sealed = DecodeBase64Lenient(stored.substr(kProtectedMarker.size()));
     const std::size_t overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-    if (sealed.size() < overhead) return {};
+    if (!key || sealed.size() < overhead) return std::nullopt;
     const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.data());
     std::string message(sealed.size() - overhead, '\0');
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()),
                                    nonce + crypto_secretbox_NONCEBYTES,
                                    sealed.size() - crypto_secretbox_NONCEBYTES, nonce,
                                    key->data()) != 0)
-        return {};
-    return FromUtf8(message);
+        return std::nullopt;
+    return message;
 }
 
 }  // namespace velmaro

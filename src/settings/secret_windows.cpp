@@ -4,7 +4,7 @@
 #include <string>
 
 #include "settings/secret.h"
-#include "text/base64.h"
+#include "settings/user_seal.h"
 
 namespace velmaro {
 namespace {
@@ -22,38 +22,33 @@ DATA_BLOB EntropyBlob() {
 
 }  // namespace
 
-std::u16string ProtectSecret(std::u16string_view plain) {
-    if (plain.empty()) return {};
+std::string SealForThisUser(std::string_view message) {
     DATA_BLOB input;
-    input.pbData = reinterpret_cast<BYTE*>(const_cast<char16_t*>(plain.data()));
-    input.cbData = static_cast<DWORD>(plain.size() * sizeof(char16_t));
+    input.pbData = reinterpret_cast<BYTE*>(const_cast<char*>(message.data()));
+    input.cbData = static_cast<DWORD>(message.size());
     DATA_BLOB entropy = EntropyBlob();
     DATA_BLOB output{};
     if (!CryptProtectData(&input, L"Velmaro", &entropy, nullptr, nullptr,
                           CRYPTPROTECT_UI_FORBIDDEN, &output))
         throw SecretError("The proxy password cannot be protected");
-    const std::string text = EncodeBase64(
-        std::string_view(reinterpret_cast<const char*>(output.pbData), output.cbData));
+    std::string sealed(reinterpret_cast<const char*>(output.pbData), output.cbData);
     LocalFree(output.pbData);
-    return std::u16string(kProtectedMarker) + std::u16string(text.begin(), text.end());
+    return sealed;
 }
 
-std::u16string UnprotectSecret(std::u16string_view stored) {
-    if (!stored.starts_with(kProtectedMarker)) return std::u16string(stored);
-    std::string sealed = DecodeBase64Lenient(stored.substr(kProtectedMarker.size()));
+std::optional<std::string> OpenForThisUser(std::string_view sealed) {
     DATA_BLOB input;
-    input.pbData = reinterpret_cast<BYTE*>(sealed.data());
+    input.pbData = reinterpret_cast<BYTE*>(const_cast<char*>(sealed.data()));
     input.cbData = static_cast<DWORD>(sealed.size());
     DATA_BLOB entropy = EntropyBlob();
     DATA_BLOB output{};
     if (!CryptUnprotectData(&input, nullptr, &entropy, nullptr, nullptr,
                             CRYPTPROTECT_UI_FORBIDDEN, &output))
-        return {};
-    std::u16string plain(reinterpret_cast<const char16_t*>(output.pbData),
-                         output.cbData / sizeof(char16_t));
+        return std::nullopt;
+    std::string message(reinterpret_cast<const char*>(output.pbData), output.cbData);
     SecureZeroMemory(output.pbData, output.cbData);
     LocalFree(output.pbData);
-    return plain;
+    return message;
 }
 
 }  // namespace velmaro

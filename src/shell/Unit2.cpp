@@ -19,6 +19,7 @@
 #include "ui/link_label.h"
 #include "ui/pictures.h"
 #include "ui/qt_text.h"
+#include "ui/window_layout.h"
 
 namespace velmaro {
 namespace {
@@ -62,16 +63,12 @@ TForm2::TForm2(MainWindowServices services) : services_(std::move(services)) {
 
 void TForm2::BuildLayout() {
     setWindowTitle(QStringLiteral("Прогноз погоды от Зорвента - v2.0"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(575, 337);
+    UseFixedFrame(*this, Qt::Window, {575, 337});
     setFont(WindowFont("Tahoma", 8));
     setWindowIcon(ApplicationIcon());
     setAccessibleName(windowTitle());
 
-    Image4 = new QLabel(this);
-    Image4->setObjectName(QStringLiteral("Image4"));
-    Image4->setGeometry(0, -3, 604, 341);
+    Image4 = Place(new QLabel(this), "Image4", 0, -3, 604, 341);
     Image4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image4->setAccessibleName(QStringLiteral("Фон"));
 
@@ -88,9 +85,7 @@ void TForm2::BuildLayout() {
     const int labelOrder[3] = {1, 2, 0};
     for (const int day : labelOrder) {
         if (day == 0) {
-            Label4 = new QLabel(this);
-            Label4->setObjectName(QStringLiteral("Label4"));
-            Label4->setGeometry(30, 42, 5, 19);
+            Label4 = Place(new QLabel(this), "Label4", 30, 42, 5, 19);
             Label4->setTextFormat(Qt::PlainText);
             Label4->setFont(WindowFont("Tahoma", 12, true));
             Paint(Label4, QColor(255, 251, 240));

@@ -2,7 +2,7 @@
 #include <QDesktopServices>
 
 #include <cstdlib>
-#include <exception>
+#include <memory>
 
 #include "settings/city_list.h"
 #include "settings/settings.h"

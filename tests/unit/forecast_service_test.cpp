@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <string>
 
 #include "child_process.h"
@@ -17,19 +16,10 @@
 namespace velmaro {
 namespace {
 
-std::chrono::year_month_day LocalToday() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return std::chrono::year{local.tm_year + 1900} /
-           std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)} /
-           std::chrono::day{static_cast<unsigned>(local.tm_mday)};
-}
-
 TEST(ForecastGenerator, EveryShippedStationDecodesToThreeDaysFromToday) {
     const auto list = LoadCityList(VELMARO_SHIPPED_CITY_LIST);
     ASSERT_TRUE(list.has_value());
-    const auto today = LocalToday();
+    const auto today = service::LocalToday();
     FieldList lineFields;
     FieldList payloadFields;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(list->Lines.size()); ++i) {
@@ -47,7 +37,7 @@ TEST(ForecastGenerator, EveryShippedStationDecodesToThreeDaysFromToday) {
 }
 
 TEST(ForecastGenerator, IsStableForOneStationAndDay) {
-    const auto today = LocalToday();
+    const auto today = service::LocalToday();
     EXPECT_EQ(service::ForecastPayload(service::GenerateDays("27612", today, 3)),
               service::ForecastPayload(service::GenerateDays("27612", today, 3)));
     EXPECT_NE(service::ForecastPayload(service::GenerateDays("27612", today, 3)),

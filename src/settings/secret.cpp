@@ -1,0 +1,21 @@
+#include "settings/secret.h"
+
+#include "settings/user_seal.h"
+#include "text/base64.h"
+#include "text/utf8.h"
+
+namespace velmaro {
+
+std::u16string ProtectSecret(std::u16string_view plain) {
+    if (plain.empty()) return {};
+    const std::string text = EncodeBase64(SealForThisUser(ToUtf8(plain)));
+    return std::u16string(kProtectedMarker) + std::u16string(text.begin(), text.end());
+}
+
+std::u16string UnprotectSecret(std::u16string_view stored) {
+    if (!stored.starts_with(kProtectedMarker)) return std::u16string(stored);
+    const auto message = OpenForThisUser(DecodeBase64Lenient(stored.substr(kProtectedMarker.size())));
+    return message ? FromUtf8(*message) : std::u16string();
+}
+
+}  // namespace velmaro
