@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <optional>
 
 #include "forecast/body_text.h"
 #include "text/field_list.h"
@@ -17,9 +18,27 @@ void InitialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_NOTHING); });
 }
 
-std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
+struct Body {
+    std::string bytes;
+    bool tooLarge = false;
+};
+
+std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
+    auto& body = *static_cast<Body*>(target);
+    const std::size_t length = size * count;
+    if (length > ForecastClient::kMaxBodyBytes - body.bytes.size()) {
+        body.tooLarge = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    body.bytes.append(data, length);
+    return length;
+}
+
+const std::string& TooLargeMessage() {
+    static const std::string message =
+        "The answer is larger than " + std::to_string(ForecastClient::kMaxBodyBytes / 1024 / 1024) +
+        " MiB";
+    return message;
 }
 
 }  // namespace
@@ -33,9 +52,12 @@ struct ForecastClient::Handle {
     long proxyPort = 0;
     std::string proxyLogin;
     std::string proxyPassword;
+    // Why the proxy settings cannot be used; every request fails while it is set.
+    std::string proxyProblem;
     bool freshConnection = false;
     long connectionsOpened = 0;
-    std::string body;
+    std::chrono::milliseconds cycleBudget = kCycleBudget;
+    std::optional<std::chrono::steady_clock::time_point> cycleDeadline;
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -57,11 +79,13 @@ ForecastClient::ForecastClient(std::string serviceBase)
     // One host or proxy at a time: a new connection pushes the previous one out.
     curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &handle_->body);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, handle_->error);
-    // An explicit empty proxy keeps libcurl away from http_proxy and friends.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
+    // An explicit empty proxy keeps libcurl away from http_proxy and friends, and an
+    // explicit empty exception list away from no_proxy.
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    SetTimeouts(kConnectTimeout, kRequestTimeout);
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    SetTimeouts(kConnectTimeout, kCycleBudget);
 }
 
 ForecastClient::~ForecastClient() {
@@ -70,9 +94,13 @@ ForecastClient::~ForecastClient() {
 }
 
 void ForecastClient::SetTimeouts(std::chrono::milliseconds connect,
-                                 std::chrono::milliseconds request) {
+                                 std::chrono::milliseconds cycleBudget) {
     curl_easy_setopt(handle_->curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect.count()));
-    curl_easy_setopt(handle_->curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.count()));
+    handle_->cycleBudget = cycleBudget;
+}
+
+void ForecastClient::StartCycle() {
+    handle_->cycleDeadline = std::chrono::steady_clock::now() + handle_->cycleBudget;
 }
 
 void ForecastClient::ApplyConnectionSettings(const Settings& settings) {
@@ -89,18 +117,39 @@ void ForecastClient::ApplyConnectionSettings(const Settings& settings) {
         h.proxyLogin = ToUtf8(settings.ProxyLogin);
         h.proxyPassword = ToUtf8(settings.ProxyPassword);
     }
+    h.proxyProblem.clear();
+    // Port 0 would mean libcurl's own default, and libcurl refuses a port out of
+    // range while keeping the previous one: neither may reach the network.
+    const bool usesProxy = !h.proxyHost.empty();
+    if (usesProxy && (h.proxyPort < 1 || h.proxyPort > 65535)) {
+        h.proxyProblem = "The proxy port " + std::to_string(h.proxyPort) + " is not usable";
+        return;
+    }
     CURL* curl = h.curl;
-    curl_easy_setopt(curl, CURLOPT_PROXY, h.proxyHost.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROXYPORT, h.proxyPort);
-    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, h.proxyLogin.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, h.proxyPassword.c_str());
-    // Basic alone makes libcurl offer the login with every request, unasked.
-    curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+    const bool applied =
+        curl_easy_setopt(curl, CURLOPT_PROXY, h.proxyHost.c_str()) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_PROXYPORT, h.proxyPort) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, h.proxyLogin.c_str()) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, h.proxyPassword.c_str()) == CURLE_OK &&
+        // Basic alone makes libcurl offer the login with every request, unasked.
+        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK;
+    if (!applied) h.proxyProblem = "The proxy settings cannot be applied";
 }
 
 std::u16string ForecastClient::Get(const std::string& url) {
     Handle& h = *handle_;
-    h.body.clear();
+    if (!h.proxyProblem.empty()) throw DownloadError(h.proxyProblem);
+    const auto now = std::chrono::steady_clock::now();
+    const auto remaining = h.cycleDeadline
+        ? std::chrono::duration_cast<std::chrono::milliseconds>(*h.cycleDeadline - now)
+        : h.cycleBudget;
+    if (remaining.count() <= 0) throw DownloadError("The refresh ran out of time before " + url);
+    curl_easy_setopt(h.curl, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
+
+    // Released after every request, so one large answer is not kept for the
+    // life of the process.
+    Body body;
+    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &body);
     h.error[0] = '\0';
     curl_easy_setopt(h.curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h.curl, CURLOPT_HTTPGET, 1L);
@@ -110,6 +159,7 @@ std::u16string ForecastClient::Get(const std::string& url) {
     long connects = 0;
     if (curl_easy_getinfo(h.curl, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK)
         h.connectionsOpened += connects;
+    if (body.tooLarge || result == CURLE_FILESIZE_EXCEEDED) throw DownloadError(TooLargeMessage());
     if (result != CURLE_OK) {
         throw DownloadError(h.error[0] != '\0' ? std::string(h.error)
                                                : std::string(curl_easy_strerror(result)));
@@ -120,7 +170,7 @@ std::u16string ForecastClient::Get(const std::string& url) {
         throw DownloadError("HTTP status " + std::to_string(status) + " for " + url);
     const char* contentType = nullptr;
     curl_easy_getinfo(h.curl, CURLINFO_CONTENT_TYPE, &contentType);
-    return DecodeBody(h.body, contentType != nullptr ? contentType : "");
+    return DecodeBody(body.bytes, contentType != nullptr ? contentType : "");
 }
 
 long ForecastClient::ConnectionsOpened() const { return handle_->connectionsOpened; }

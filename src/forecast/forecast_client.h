@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,7 +24,10 @@ public:
 class ForecastClient {
 public:
     static constexpr std::chrono::milliseconds kConnectTimeout{15'000};
-    static constexpr std::chrono::milliseconds kRequestTimeout{60'000};
+    // The whole of one refresh cycle's downloads share this budget.
+    static constexpr std::chrono::milliseconds kCycleBudget{60'000};
+    // A real answer is a few KiB; anything past this is not the forecast service.
+    static constexpr std::size_t kMaxBodyBytes = 4 * 1024 * 1024;
 
     explicit ForecastClient(std::string serviceBase = std::string(ForecastServiceBase()));
     ~ForecastClient();
@@ -37,10 +41,14 @@ public:
     // Environment variables such as http_proxy are never consulted.
     void ApplyConnectionSettings(const Settings& settings);
 
-    void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds request);
+    void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds cycleBudget);
+
+    // Starts the time budget that the following requests share, until the next call.
+    void StartCycle();
 
     // GET of an absolute address; the body decoded by its declared character set.
-    // Throws DownloadError for any failure, a status outside 200-299 included.
+    // Throws DownloadError for any failure: a status outside 200-299, a body over
+    // kMaxBodyBytes, an unusable proxy port, the cycle's budget spent.
     std::u16string Get(const std::string& url);
 
     // New connections made so far; a kept-alive connection is reused for free.

@@ -35,6 +35,7 @@ std::int32_t DownloadForecast(ForecastClient& client, std::u16string_view statio
     const std::string code = ToWindows1251(stationCode);
     const std::string station = EncodeQueryValue(code);
     const std::string& base = client.ServiceBase();
+    client.StartCycle();
     try {
         state.MainResponse = client.Get(base + "/rppr.php?s=" + station);
         state.WeekPageResponse = client.Get(base + "/rppr.php?itu&s=" + station);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <string>
@@ -124,6 +125,72 @@ TEST_F(ForecastClientTest, ASilentServerTimesOutAsAFailure) {
     EXPECT_THROW(client.Get(server.Base() + "/slow"), DownloadError);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1400ms);
 }
+
+// Three answers that each come well within the budget, but not all three together:
+// the cycle fails when the shared budget is spent instead of waiting three budgets.
+TEST_F(ForecastClientTest, OneBudgetBoundsAllOfACyclesRequests) {
+    server.server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        std::this_thread::sleep_for(400ms);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    ForecastClient client(server.Base());
+    client.SetTimeouts(1000ms, 1000ms);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(DownloadForecast(client, u"27612", state), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1150ms);
+    EXPECT_EQ(state.MainResponse, u"payload");
+    EXPECT_EQ(state.WeekPageResponse, u"tail");
+    EXPECT_TRUE(state.OfficialTextResponse.empty());
+
+    // The next cycle has the whole budget again.
+    server.server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    EXPECT_EQ(DownloadForecast(client, u"27612", state), 0);
+}
+
+struct SizeCase {
+    const char* name;
+    std::size_t bytes;
+    bool declaresLength;
+    bool succeeds;
+};
+
+class BodySizeTest : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(BodySizeTest, AnswersPastTheLimitFail) {
+    TestServer server;
+    const SizeCase size = GetParam();
+    server.server.Get("/big", [size](const httplib::Request&, httplib::Response& response) {
+        if (size.declaresLength) {
+            response.set_content(std::string(size.bytes, 'x'), "text/plain");
+            return;
+        }
+        response.set_chunked_content_provider("text/plain", [size](std::size_t offset, httplib::DataSink& sink) {
+            const std::string chunk(std::min<std::size_t>(64 * 1024, size.bytes - offset), 'x');
+            if (!sink.write(chunk.data(), chunk.size())) return false;
+            if (offset + chunk.size() == size.bytes) sink.done();
+            return true;
+        });
+    });
+    server.Start();
+    ForecastClient client(server.Base());
+    if (size.succeeds) {
+        EXPECT_EQ(client.Get(server.Base() + "/big").size(), size.bytes);
+    } else {
+        EXPECT_THROW(client.Get(server.Base() + "/big"), DownloadError);
+    }
+}
+
+constexpr std::size_t kLimit = ForecastClient::kMaxBodyBytes;
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, BodySizeTest,
+    testing::Values(SizeCase{"AtTheLimit", kLimit, true, true},
+                    SizeCase{"OverTheLimitDeclared", kLimit + 1, true, false},
+                    SizeCase{"AtTheLimitChunked", kLimit, false, true},
+                    SizeCase{"OverTheLimitChunked", kLimit + 1, false, false},
+                    SizeCase{"FarOverTheLimitChunked", 12 * kLimit, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ForecastClientTest, AConnectionClosedMidBodyIsAFailure) {
     server.server.Get("/cut", [](const httplib::Request&, httplib::Response& response) {

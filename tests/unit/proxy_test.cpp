@@ -66,8 +66,7 @@ protected:
     }
 
     void TearDown() override {
-        unsetenv("http_proxy");
-        unsetenv("HTTP_PROXY");
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"}) unsetenv(name);
         TempHomeTest::TearDown();
     }
 
@@ -141,6 +140,34 @@ TEST_F(ProxyTest, APortWithTrailingLettersUsesItsLeadingDigits) {
     bool viaProxy = false;
     EXPECT_EQ(Download(settings, viaProxy), 0);
     EXPECT_TRUE(viaProxy);
+}
+
+TEST_F(ProxyTest, NoProxyInTheEnvironmentDoesNotBypassTheProxy) {
+    for (const char* value : {"*", "127.0.0.1", "localhost,127.0.0.1"}) {
+        setenv("no_proxy", value, 1);
+        setenv("NO_PROXY", value, 1);
+        bool viaProxy = false;
+        EXPECT_EQ(Download(ProxySettings(2), viaProxy), 0) << value;
+        EXPECT_TRUE(viaProxy) << value;
+    }
+}
+
+// Each port comes after a cycle with the right one, so a port that libcurl refused
+// cannot pass by reusing the previous cycle's.
+TEST_F(ProxyTest, APortOutOfRangeFailsTheDownloadWithoutReachingTheNetwork) {
+    for (const std::u16string_view port : {u"", u"0", u"-1", u"65536", u"99999", u"abc"}) {
+        ForecastClient client(server.Base());
+        ForecastState state(server.Base());
+        client.ApplyConnectionSettings(ProxySettings(2));
+        ASSERT_EQ(DownloadForecast(client, u"26063", state), 0);
+        const std::size_t before = server.Requests().size();
+
+        Settings settings = ProxySettings(2);
+        settings.ProxyPort = std::u16string(port);
+        client.ApplyConnectionSettings(settings);
+        EXPECT_EQ(DownloadForecast(client, u"26063", state), 1) << std::string(port.begin(), port.end());
+        EXPECT_EQ(server.Requests().size(), before);
+    }
 }
 
 }  // namespace
