@@ -26,6 +26,16 @@
 namespace velmaro {
 namespace {
 
+// The fields are single lines, and a pasted line break would end up in VIdorod.ini.
+void DropLineBreaks(QLineEdit* edit) {
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+        if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) return;
+        QString single = text;
+        single.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        edit->setText(single);
+    });
+}
+
 }  // namespace
 
 TForm1::TForm1(SettingsDialogServices services) : services_(std::move(services)) {
@@ -80,6 +90,8 @@ void TForm1::BuildLayout() {
         edit->setAccessibleName(label->text());
     }
     ComboBox1->setAccessibleName(Label5->text());
+    for (QLineEdit* edit : {Edit1, Edit3, Edit4}) DropLineBreaks(edit);
+    connect(Edit4, &QLineEdit::textEdited, this, [this] { SetKeepStoredPassword(false); });
 
     Button1 = Place(new QPushButton(QStringLiteral("ОК"), this), "Button1", 338, 376, 75, 25);
     Button3 = Place(new QPushButton(QStringLiteral("Отмена"), this), "Button3", 430, 376, 73, 25);
@@ -134,6 +146,7 @@ void TForm1::FormCreate() {
     Edit2->setText(ToQString(settings.ProxyPort));
     Edit3->setText(ToQString(settings.ProxyLogin));
     Edit4->setText(ToQString(settings.ProxyPassword));
+    SetKeepStoredPassword(settings.KeepStoredProxyPassword);
 
     const StationChoices choices =
         LoadStationChoices(settings.StationIndex, services_.cityListFile, cityListFields_);
@@ -149,6 +162,14 @@ void TForm1::FormCreate() {
 void TForm1::SetProxyFieldsEnabled(bool enabled) {
     for (QWidget* widget : std::initializer_list<QWidget*>{Edit1, Edit2, Edit3, Edit4, Label1, Label2, Label3, Label4})
         widget->setEnabled(enabled);
+}
+
+void TForm1::SetKeepStoredPassword(bool keep) {
+    keepStoredPassword_ = keep;
+    Edit4->setAccessibleDescription(
+        keep ? QStringLiteral("Сохранённый пароль не удалось прочитать. Пустое поле оставляет "
+                              "его без изменений; введите пароль, чтобы заменить его.")
+             : QString());
 }
 
 void TForm1::RadioButton1Click() {
@@ -170,6 +191,7 @@ void TForm1::Button1Click() {
     settings.ProxyPort = Edit2->text().toStdU16String();
     settings.ProxyLogin = Edit3->text().toStdU16String();
     settings.ProxyPassword = Edit4->text().toStdU16String();
+    settings.KeepStoredProxyPassword = keepStoredPassword_;
     settings.AutoStart = CheckBox1->isChecked() ? 1 : 0;
     settings.StationIndex = ComboBox1->currentIndex();
     settings.StationName = ComboBox1->currentIndex() >= 0 ? ComboBox1->currentText().toStdU16String() : std::u16string();

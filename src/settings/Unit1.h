@@ -70,7 +70,10 @@ private:
     void Guarded(const std::function<void()>& handler);
 
     SettingsDialogServices services_;
+    void SetKeepStoredPassword(bool keep);
+
     std::int32_t connectionMode_ = 0;
+    bool keepStoredPassword_ = false;
     FieldList cityListFields_;
 };
 

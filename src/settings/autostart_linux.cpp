@@ -18,12 +18,16 @@ std::filesystem::path AutostartEntryPath() {
 }  // namespace
 
 void ApplyAutoStart(bool enabled) {
-    const std::filesystem::path entry = AutostartEntryPath();
     std::error_code error;
     if (!enabled) {
-        std::filesystem::remove(entry, error);
+        // Without a home folder there is no entry to remove either.
+        try {
+            std::filesystem::remove(AutostartEntryPath(), error);
+        } catch (const UserConfigDirectoryError&) {
+        }
         return;
     }
+    const std::filesystem::path entry = AutostartEntryPath();
     std::filesystem::create_directories(entry.parent_path(), error);
     const std::string text = "[Desktop Entry]\n"
                              "Type=Application\n"

@@ -158,7 +158,10 @@ void IniFile::WriteString(std::u16string_view section, std::u16string_view key,
                           std::u16string_view value) {
     const std::string sectionBytes = ToWindows1251(section);
     const std::string keyBytes = ToWindows1251(key);
-    const std::string entry = keyBytes + "=" + ToWindows1251(value);
+    // A line break in a value would start lines of its own: keys, even sections.
+    std::string valueBytes = ToWindows1251(value);
+    std::erase_if(valueBytes, [](char c) { return c == '\r' || c == '\n'; });
+    const std::string entry = keyBytes + "=" + valueBytes;
 
     std::error_code ignored;
     const bool exists = std::filesystem::exists(path_, ignored);

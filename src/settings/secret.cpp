@@ -12,10 +12,15 @@ std::u16string ProtectSecret(std::u16string_view plain) {
     return std::u16string(kProtectedMarker) + std::u16string(text.begin(), text.end());
 }
 
-std::u16string UnprotectSecret(std::u16string_view stored) {
+std::optional<std::u16string> TryUnprotectSecret(std::u16string_view stored) {
     if (!stored.starts_with(kProtectedMarker)) return std::u16string(stored);
     const auto message = OpenForThisUser(DecodeBase64Lenient(stored.substr(kProtectedMarker.size())));
-    return message ? FromUtf8(*message) : std::u16string();
+    if (!message) return std::nullopt;
+    return FromUtf8(*message);
+}
+
+std::u16string UnprotectSecret(std::u16string_view stored) {
+    return TryUnprotectSecret(stored).value_or(std::u16string());
 }
 
 }  // namespace velmaro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,5 +24,8 @@ std::u16string ProtectSecret(std::u16string_view plain);
 // unchanged; a marked value that cannot be unprotected (another user's file, a lost
 // key, damage) gives empty text rather than garbage.
 std::u16string UnprotectSecret(std::u16string_view stored);
+
+// As UnprotectSecret, but nothing for a marked value that cannot be unprotected.
+std::optional<std::u16string> TryUnprotectSecret(std::u16string_view stored);
 
 }  // namespace velmaro

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,12 +27,49 @@ void EnsureSodium() {
     if (sodium_init() < 0) throw SecretError("The password protection library cannot start");
 }
 
+// Nothing when there is no key file yet; throws when one is there but unusable, so
+// that a damaged key is never silently replaced by a new one.
 std::optional<Key> LoadKey() {
-    const auto bytes = ReadBytes(KeyPath());
-    if (!bytes || bytes->size() != Key{}.size()) return std::nullopt;
+    const std::filesystem::path path = KeyPath();
+    std::error_code error;
+    if (!std::filesystem::exists(path, error) && !error) return std::nullopt;
+    const auto bytes = ReadBytes(path);
+    if (!bytes) throw SecretError("Unable to read the password key " + PathText(path));
+    if (bytes->size() != Key{}.size()) {
+        throw SecretError("The password key " + PathText(path) +
+                          " is damaged: delete it and enter the proxy password again");
+    }
     Key key;
     std::copy(bytes->begin(), bytes->end(), key.begin());
     return key;
+}
+
+// Writes the key to a private temporary file, flushes it and links it into place,
+// so the key file is whole whenever it exists. False when another process put its
+// key there first.
+bool PublishKey(const Key& key, const std::filesystem::path& path) {
+    std::filesystem::path temporary = path;
+    temporary += ".tmp" + std::to_string(getpid());
+    unlink(temporary.c_str());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw SecretError("Unable to create the password key " + PathText(path));
+    bool ok = write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
+              fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    // link() fails when the name exists, where rename() would replace another's key.
+    const int linked = ok ? link(temporary.c_str(), path.c_str()) : -1;
+    const int linkError = errno;
+    unlink(temporary.c_str());
+    if (linked == 0) {
+        const int folder = open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            fsync(folder);
+            close(folder);
+        }
+        return true;
+    }
+    if (ok && linkError == EEXIST) return false;
+    throw SecretError("Unable to create the password key " + PathText(path));
 }
 
 // The key file is made once, readable by its owner only, inside a private folder.
@@ -44,27 +82,22 @@ Key LoadOrCreateKey() {
 
     Key key;
     randombytes_buf(key.data(), key.size());
-    const int fd = open(KeyPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        // Another instance may have made it meanwhile.
-        if (auto existing = LoadKey()) return *existing;
-        throw SecretError("Unable to create the password key " + PathText(KeyPath()));
-    }
-    const bool written = write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
-                         fsync(fd) == 0;
-    close(fd);
-    if (!written) {
-        unlink(KeyPath().c_str());
-        throw SecretError("Unable to create the password key " + PathText(KeyPath()));
-    }
-    return key;
+    if (PublishKey(key, KeyPath())) return key;
+    // Another instance made it meanwhile.
+    if (auto existing = LoadKey()) return *existing;
+    throw SecretError("Unable to create the password key " + PathText(KeyPath()));
 }
 
 }  // namespace
 
 std::string SealForThisUser(std::string_view message) {
     EnsureSodium();
-    const Key key = LoadOrCreateKey();
+    Key key;
+    try {
+        key = LoadOrCreateKey();
+    } catch (const UserConfigDirectoryError& error) {
+        throw SecretError(error.what());
+    }
     std::string sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
@@ -76,7 +109,12 @@ std::string SealForThisUser(std::string_view message) {
 
 std::optional<std::string> OpenForThisUser(std::string_view sealed) {
     if (sodium_init() < 0) return std::nullopt;
-    const auto key = LoadKey();
+    std::optional<Key> key;
+    try {
+        key = LoadKey();
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
     const std::size_t overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
     if (!key || sealed.size() < overhead) return std::nullopt;
     const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.data());

@@ -22,8 +22,10 @@ Settings ReadSettings(const std::filesystem::path& iniPath) {
     settings.ProxyHost = ini.ReadString(kConnection, u"proxy", defaults.ProxyHost);
     settings.ProxyPort = ini.ReadString(kConnection, u"pport", defaults.ProxyPort);
     settings.ProxyLogin = ini.ReadString(kConnection, u"plogin", defaults.ProxyLogin);
-    settings.ProxyPassword =
-        UnprotectSecret(ini.ReadString(kConnection, u"ppass", defaults.ProxyPassword));
+    const auto password =
+        TryUnprotectSecret(ini.ReadString(kConnection, u"ppass", defaults.ProxyPassword));
+    settings.ProxyPassword = password.value_or(std::u16string());
+    settings.KeepStoredProxyPassword = !password.has_value();
     settings.AutoStart = ini.ReadInteger(kConnection, u"autoload", defaults.AutoStart);
     settings.StationIndex = ini.ReadInteger(kStation, u"stan", defaults.StationIndex);
     settings.StationName = ini.ReadString(kStation, u"stname", defaults.StationName);
@@ -36,7 +38,8 @@ void WriteSettings(const std::filesystem::path& iniPath, const Settings& setting
     ini.WriteString(kConnection, u"proxy", settings.ProxyHost);
     ini.WriteString(kConnection, u"pport", settings.ProxyPort);
     ini.WriteString(kConnection, u"plogin", settings.ProxyLogin);
-    ini.WriteString(kConnection, u"ppass", ProtectSecret(settings.ProxyPassword));
+    if (!settings.KeepStoredProxyPassword || !settings.ProxyPassword.empty())
+        ini.WriteString(kConnection, u"ppass", ProtectSecret(settings.ProxyPassword));
     ini.WriteInteger(kConnection, u"autoload", settings.AutoStart);
     ini.WriteInteger(kStation, u"stan", settings.StationIndex);
     ini.WriteString(kStation, u"stname", settings.StationName);

@@ -16,6 +16,10 @@ struct Settings {
     std::int32_t AutoStart = 0;
     std::int32_t StationIndex = -1;  // position in the city list; -1 none
     std::u16string StationName = u"Москва";
+    // Set by ReadSettings when the stored password cannot be unprotected (a lost key,
+    // another user's file). WriteSettings then keeps the stored value as long as
+    // ProxyPassword is empty, so that it is not erased unasked.
+    bool KeepStoredProxyPassword = false;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
@@ -27,7 +31,8 @@ std::filesystem::path SettingsFilePath();
 // Never fails and never writes.
 Settings ReadSettings(const std::filesystem::path& iniPath);
 
-// Writes sConn, proxy, pport, plogin, ppass, autoload, stan, stname in this order.
+// Writes sConn, proxy, pport, plogin, ppass, autoload, stan, stname in this order
+// (ppass not when KeepStoredProxyPassword holds and ProxyPassword is empty).
 // Throws IniWriteError ("Unable to write to <path>") at the first value that fails.
 void WriteSettings(const std::filesystem::path& iniPath, const Settings& settings);
 

@@ -1,14 +1,39 @@
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "settings/user_config_directory.h"
 
 namespace velmaro {
+namespace {
+
+// HOME, else the home folder that the password database gives this user.
+std::filesystem::path HomeDirectory() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/')
+        return found->pw_dir;
+    throw UserConfigDirectoryError();
+}
+
+}  // namespace
+
+UserConfigDirectoryError::UserConfigDirectoryError()
+    : std::runtime_error("No home folder is known for this user: set HOME") {}
 
 std::filesystem::path UserConfigDirectory() {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     if (configHome != nullptr && configHome[0] == '/') return configHome;
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home != nullptr ? home : "") / ".config";
+    return HomeDirectory() / ".config";
 }
 
 }  // namespace velmaro

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "settings/Unit1.h"
+#include "settings/file_io.h"
 #include "settings/settings.h"
 #include "shell/Unit2.h"
 #include "shell/application.h"
@@ -326,7 +327,8 @@ private slots:
     void unwritableSettingsKeepTheDialogOpen() {
         auto app = Start();
         TForm1& dialog = app->Form1();
-        std::filesystem::create_directory(Dir() / "VIdorod.ini.tmp");
+        WriteBytes(files.settings, "[settings]\r\n");
+        std::filesystem::permissions(files.settings, std::filesystem::perms::owner_read);
         dialog.show();
         const std::size_t requestsBefore = server->Requests().size();
         dialog.Button1->click();
@@ -335,6 +337,38 @@ private slots:
         QVERIFY(boxes.shown.back().error);
         QCOMPARE(boxes.shown.back().text,
                  QStringLiteral("Unable to write to ") + QString::fromStdString(files.settings.string()));
+    }
+
+    void pastedLineBreaksNeverReachTheFile() {
+        auto app = Start();
+        TForm1& dialog = app->Form1();
+        dialog.RadioButton2->click();
+        for (QLineEdit* edit : {dialog.Edit1, dialog.Edit3, dialog.Edit4}) {
+            edit->clear();
+            edit->insert(QStringLiteral("x\r\n[pr]\r\nstan=5"));
+            QCOMPARE(edit->text(), QStringLiteral("x[pr]stan=5"));
+        }
+        dialog.Button1->click();
+        const Settings saved = ReadSettings(files.settings);
+        QCOMPARE(QString::fromStdU16String(saved.ProxyHost), QStringLiteral("x[pr]stan=5"));
+        QCOMPARE(saved.StationIndex, 0);
+    }
+
+    void anUnreadablePasswordIsKeptAndSaidSo() {
+        const std::string stored = "ppass=velmaro-protected:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        WriteBytes(files.settings, "[settings]\r\nsConn=2\r\nproxy=p\r\n" + stored + "\r\n");
+        auto app = Start();
+        TForm1& dialog = app->Form1();
+        QVERIFY(dialog.Edit4->text().isEmpty());
+        QVERIFY(!dialog.Edit4->accessibleDescription().isEmpty());
+        dialog.Button1->click();
+        QVERIFY(ReadBytes(files.settings)->find(stored + "\r\n") != std::string::npos);
+
+        dialog.show();
+        QTest::keyClicks(dialog.Edit4, QStringLiteral("new"));
+        QVERIFY(dialog.Edit4->accessibleDescription().isEmpty());
+        dialog.Button1->click();
+        QCOMPARE(QString::fromStdU16String(ReadSettings(files.settings).ProxyPassword), QStringLiteral("new"));
     }
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include <string>
 
 #include "settings/ini_file.h"
@@ -111,10 +114,13 @@ TEST_F(IniFileTest, AFileWithoutFinalLineBreakGetsOne) {
     EXPECT_EQ(ReadFile(IniPath()), "[a]\r\nk=1\r\nj=2\r\n");
 }
 
-TEST_F(IniFileTest, AFailedWriteNamesTheFileAndLeavesTheEarlierOneIntact) {
+// As the profile functions do, a write-protected file is refused, also for root,
+// rather than replaced by a writable one.
+TEST_F(IniFileTest, AWriteProtectedFileIsRefusedByNameAndLeftIntact) {
     WriteFile(IniPath(), "[settings]\r\nsConn=2\r\n");
-    // A folder where the new file would be prepared makes the write fail, also as root.
-    std::filesystem::create_directory(Root() / "VIdorod.ini.tmp");
+    const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                          std::filesystem::perms::others_read;
+    std::filesystem::permissions(IniPath(), readOnly);
     IniFile ini(IniPath());
     try {
         ini.WriteString(u"settings", u"sConn", u"1");
@@ -123,6 +129,18 @@ TEST_F(IniFileTest, AFailedWriteNamesTheFileAndLeavesTheEarlierOneIntact) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + PathText(IniPath()));
     }
     EXPECT_EQ(ReadFile(IniPath()), "[settings]\r\nsConn=2\r\n");
+    EXPECT_EQ(std::filesystem::status(IniPath()).permissions() & std::filesystem::perms::owner_write,
+              std::filesystem::perms::none);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Root()),
+                            std::filesystem::directory_iterator()),
+              2);  // home and the file: no temporary left behind
+}
+
+TEST_F(IniFileTest, LineBreaksInAValueNeverStartLinesOfTheirOwn) {
+    IniFile ini(IniPath());
+    ini.WriteString(u"settings", u"proxy", u"x\r\n[pr]\r\nstan=5\n");
+    EXPECT_EQ(ReadFile(IniPath()), "[settings]\r\nproxy=x[pr]stan=5\r\n");
+    EXPECT_EQ(ini.ReadInteger(u"pr", u"stan", -1), -1);
 }
 
 TEST_F(IniFileTest, AWriteIntoAMissingFolderFails) {

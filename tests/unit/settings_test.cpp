@@ -85,5 +85,26 @@ TEST_F(SettingsTest, AnUnmarkedPasswordReadsAsItStands) {
     EXPECT_EQ(ReadSettings(IniPath()).ProxyPassword, u"plain");
 }
 
+// A stored password this user cannot open (a lost key, another user's file) stays
+// in the file until the user types a new one.
+TEST_F(SettingsTest, AnUnreadableStoredPasswordIsKeptUntilANewOneIsTyped) {
+    const std::string unreadable = "ppass=velmaro-protected:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+    WriteFile(IniPath(), "[settings]\r\n" + unreadable + "\r\n");
+    Settings settings = ReadSettings(IniPath());
+    EXPECT_EQ(settings.ProxyPassword, u"");
+    EXPECT_TRUE(settings.KeepStoredProxyPassword);
+
+    settings.ProxyHost = u"proxy";
+    WriteSettings(IniPath(), settings);
+    EXPECT_NE(ReadFile(IniPath()).find(unreadable + "\r\n"), std::string::npos);
+
+    settings.ProxyPassword = u"new";
+    WriteSettings(IniPath(), settings);
+    EXPECT_EQ(ReadFile(IniPath()).find(unreadable), std::string::npos);
+    const Settings reread = ReadSettings(IniPath());
+    EXPECT_EQ(reread.ProxyPassword, u"new");
+    EXPECT_FALSE(reread.KeepStoredProxyPassword);
+}
+
 }  // namespace
 }  // namespace velmaro

@@ -1,0 +1,87 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "settings/file_io.h"
+
+namespace velmaro {
+namespace {
+
+// The file a path names, through any symbolic links; the path itself when it does
+// not exist yet.
+std::filesystem::path ResolvedTarget(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error)) return path;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+    return error ? path : target;
+}
+
+// The file's own write bits decide, also for root, who could otherwise write over
+// any protection: a write-protected settings file is the user's word.
+bool MayWrite(const struct stat& info, const std::filesystem::path& path) {
+    if (geteuid() == 0) return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return access(path.c_str(), W_OK) == 0;
+}
+
+bool WriteAll(int fd, const std::string& contents) {
+    std::size_t written = 0;
+    while (written < contents.size()) {
+        const ssize_t n = write(fd, contents.data() + written, contents.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temporary = target;
+    temporary += ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    return temporary;
+}
+
+}  // namespace
+
+bool ReplaceFileContents(const std::filesystem::path& path, const std::string& contents) {
+    const std::filesystem::path target = ResolvedTarget(path);
+    struct stat existing {};
+    const bool exists = stat(target.c_str(), &existing) == 0;
+    if (exists && (!S_ISREG(existing.st_mode) || !MayWrite(existing, target))) return false;
+
+    const std::filesystem::path temporary = TemporaryBeside(target);
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = true;
+    if (exists) {
+        ok = fchmod(fd, existing.st_mode & 07777) == 0;
+        // Only root may give a file away; another user's group-writable file
+        // becomes this user's, as any editor that saves by renaming does.
+        if (existing.st_uid != geteuid() || existing.st_gid != getegid())
+            [[maybe_unused]] const int ignored = fchown(fd, existing.st_uid, existing.st_gid);
+    }
+    ok = ok && WriteAll(fd, contents) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    SyncFolder(target.parent_path());
+    return true;
+}
+
+}  // namespace velmaro

@@ -1,0 +1,36 @@
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "settings/file_io.h"
+
+namespace velmaro {
+
+bool ReplaceFileContents(const std::filesystem::path& path, const std::string& contents) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+        return false;
+
+    std::filesystem::path temporary = path;
+    temporary += L".tmp" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = contents.empty() ||
+              (WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written,
+                         nullptr) &&
+               written == contents.size());
+    ok = ok && FlushFileBuffers(file);
+    ok = CloseHandle(file) && ok;
+    // ReplaceFileW keeps the old file's attributes and access rights.
+    ok = ok && (exists ? ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
+                                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                       : MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH));
+    if (!ok) DeleteFileW(temporary.c_str());
+    return ok;
+}
+
+}  // namespace velmaro
