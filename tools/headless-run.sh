@@ -35,9 +35,11 @@ trayer --edge top --align right --widthtype request --height 24 --SetDockType tr
   --transparent false >/dev/null 2>&1 &
 pids+=($!)
 
-"$bin/velmaro-forecast-service" --port 8765 --city-list "$root/assets/mclist.dat" >"$work/service.log" 2>&1 &
+"$bin/velmaro-forecast-service" --port 8765 --provider "${VELMARO_PROVIDER:-generated}" \
+  --city-list "$root/assets/mclist.dat" --stations "$root/assets/stations.csv" >"$work/service.log" 2>&1 &
 pids+=($!)
 wait_for 10 grep -q listening "$work/service.log" || fail "the forecast service did not start: $(cat "$work/service.log")"
+echo "forecast service: $(head -n 1 "$work/service.log")"
 
 "$work/program/velmaro" >"$work/program.log" 2>&1 &
 program=$!

@@ -2,7 +2,7 @@
 """Builds assets/mclist.dat, the city list the program ships, from the station
 catalogue (meteostations.csv: WMO index and Russian name of every Russian station).
 
-    tools/make_city_list.py CATALOGUE.csv assets/mclist.dat
+    tools/make_city_list.py CATALOGUE.csv assets/mclist.dat [assets/stations.csv]
 
 Selection: stations still in service ("не закрыто"), in the Russian WMO range, that
 run the full weather programme: meteorological stations and the observatories and
@@ -17,6 +17,10 @@ puts Moscow at position 633: long-running stations first, newer posts left out.
 Names are tidied: Latin look-alike letters become Cyrillic, abbreviations are upper
 case, spacing is normalised, 27612 is plain "Москва", and names that occur more than
 once get their region in parentheses. Output: Windows-1251, CR LF, "code;name".
+
+The stations file gives the forecast service each listed station's position, from
+the catalogue's ШИР, ДОЛ and ВЫС columns: UTF-8, LF, a header line, then
+"code,latitude,longitude,altitude" in the order of the city list.
 """
 import csv
 import datetime
@@ -67,7 +71,18 @@ def opened(row):
     return datetime.datetime.strptime(row[9].strip(), "%d.%m.%Y").date()
 
 
-def main(catalogue, output):
+def write_stations(entries, positions, path):
+    lines = ["code,latitude,longitude,altitude\n"]
+    for code, _ in entries:
+        latitude, longitude, altitude = positions[code]
+        float(latitude), float(longitude), float(altitude)  # each must be a number
+        lines.append(f"{code},{latitude},{longitude},{altitude}\n")
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        f.writelines(lines)
+    print(f"{len(entries)} station positions written to {path}")
+
+
+def main(catalogue, output, stations_output=None):
     text = open(catalogue, encoding="utf-8-sig").read()
     rows = list(csv.reader(io.StringIO(text), delimiter=";"))[1:]
     stations = [r for r in rows
@@ -105,7 +120,12 @@ def main(catalogue, output):
     with open(output, "wb") as f:
         f.write(lines.encode("cp1251"))
     print(f"{len(entries)} stations written to {output}")
+    if stations_output:
+        positions = {r[0].strip(): (r[4].strip(), r[5].strip(), r[6].strip()) for r in chosen}
+        write_stations(entries, positions, stations_output)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    if len(sys.argv) not in (3, 4):
+        sys.exit(__doc__)
+    main(*sys.argv[1:])

@@ -2,16 +2,20 @@
 # Builds what is missing, then starts the local forecast service and the program.
 # With a desktop both run until "Выход"; without one they run on a virtual display,
 # the tray icon is clicked and a screenshot of the main window is saved.
+# The service serves generated forecasts, so that nothing leaves this machine;
+# VELMARO_PROVIDER=open-meteo serves real ones from the internet instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/ensure-packages.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc)" --target velmaro velmaro-forecast-service
 bin=build/dev/bin
+export VELMARO_PROVIDER=${VELMARO_PROVIDER:-generated}
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   exec tools/headless-run.sh "$bin"
 fi
-"$bin/velmaro-forecast-service" --port 8765 --city-list assets/mclist.dat &
+"$bin/velmaro-forecast-service" --port 8765 --provider "$VELMARO_PROVIDER" \
+  --city-list assets/mclist.dat --stations assets/stations.csv &
 service=$!
 trap 'kill $service 2>/dev/null' EXIT
 "$bin/velmaro"

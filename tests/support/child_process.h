@@ -43,6 +43,14 @@ public:
 
     bool Started() const { return pid_ > 0 && output_ != nullptr; }
 
+    // Waits for the program to end by itself; its exit code, or -1.
+    int Wait() {
+        int status = 0;
+        if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     // The next line without its line break; empty at the end of the output.
     std::string NextLine() {
         char line[1024] = {};

@@ -1,30 +1,42 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "child_process.h"
 #include "fake_forecast_view.h"
 #include "forecast/forecast_client.h"
 #include "forecast/payload_decoding.h"
 #include "forecast/refresh_cycle.h"
+#include "forecast_formats.h"
 #include "forecast_generator.h"
 #include "settings/city_list.h"
+#include "settings/file_io.h"
+#include "station_catalogue.h"
 #include "temp_home.h"
+#include "test_server.h"
 #include "text/utf8.h"
 
 namespace velmaro {
 namespace {
 
+using namespace std::chrono_literals;
+
 TEST(ForecastGenerator, EveryShippedStationDecodesToThreeDaysFromToday) {
     const auto list = LoadCityList(VELMARO_SHIPPED_CITY_LIST);
     ASSERT_TRUE(list.has_value());
+    const auto stations = service::LoadStationLocations(VELMARO_SHIPPED_STATIONS);
     const auto today = service::LocalToday();
     FieldList lineFields;
     FieldList payloadFields;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(list->Lines.size()); ++i) {
         const std::string code = CodeAt(*list, i, lineFields);
-        const std::string payload = service::ForecastPayload(service::GenerateDays(code, today, 3));
+        ASSERT_TRUE(stations.contains(code)) << code;
+        const std::string payload =
+            service::ForecastPayload(service::GenerateDays(code, stations.at(code).latitude, today, 3));
         WeatherDays days;
         ASSERT_TRUE(DecodeForecastPayload(FromUtf8(payload), payloadFields, days)) << code;
         ASSERT_EQ(days[0].Date, FromUtf8(service::IsoDate(today))) << code;
@@ -38,37 +50,53 @@ TEST(ForecastGenerator, EveryShippedStationDecodesToThreeDaysFromToday) {
 
 TEST(ForecastGenerator, IsStableForOneStationAndDay) {
     const auto today = service::LocalToday();
-    EXPECT_EQ(service::ForecastPayload(service::GenerateDays("27612", today, 3)),
-              service::ForecastPayload(service::GenerateDays("27612", today, 3)));
-    EXPECT_NE(service::ForecastPayload(service::GenerateDays("27612", today, 3)),
-              service::ForecastPayload(service::GenerateDays("26063", today, 3)));
+    const auto payload = [&](const char* code, double latitude) {
+        return service::ForecastPayload(service::GenerateDays(code, latitude, today, 3));
+    };
+    EXPECT_EQ(payload("27612", 55.83), payload("27612", 55.83));
+    EXPECT_NE(payload("27612", 55.83), payload("26063", 59.97));
 }
 
-// The real service process, answering the program's own refresh cycle.
-class ForecastServiceProcess : public TempHomeTest {
+TEST(StationCatalogue, ReadsTheShippedFileAndRefusesMalformedLines) {
+    const auto stations = service::LoadStationLocations(VELMARO_SHIPPED_STATIONS);
+    EXPECT_DOUBLE_EQ(stations.at("27612").latitude, 55.83);
+    EXPECT_DOUBLE_EQ(stations.at("27612").longitude, 37.62);
+    EXPECT_DOUBLE_EQ(stations.at("27612").altitude, 156);
+    EXPECT_THROW(service::LoadStationLocations("/nonexistent/stations.csv"), std::runtime_error);
+}
+
+// Starts the service with the given options and reads the address it listens on.
+class ServiceProcessTest : public TempHomeTest {
 protected:
-    void SetUp() override {
-        TempHomeTest::SetUp();
-        ASSERT_TRUE(service_.Started());
-        const std::string first = service_.NextLine();
+    void Start(std::vector<std::string> options) {
+        options.insert(options.begin(), VELMARO_FORECAST_SERVICE_BINARY);
+        service_ = std::make_unique<ChildProcess>(std::move(options));
+        ASSERT_TRUE(service_->Started());
+        const std::string first = service_->NextLine();
         const std::string prefix = "listening on ";
         ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
-        base_ = first.substr(prefix.size());
+        base_ = first.substr(prefix.size(), first.find(' ', prefix.size()) - prefix.size());
     }
 
-    std::string NextLogLine() { return service_.NextLine(); }
+    std::string NextLogLine() { return service_->NextLine(); }
 
-    ChildProcess service_{{VELMARO_FORECAST_SERVICE_BINARY, "--port", "0", "--city-list",
-                           VELMARO_SHIPPED_CITY_LIST}};
+    std::unique_ptr<ChildProcess> service_;
     std::string base_;
 };
 
-using RecordingView = FakeForecastView;
+class GeneratedServiceTest : public ServiceProcessTest {
+protected:
+    void SetUp() override {
+        ServiceProcessTest::SetUp();
+        Start({"--port", "0", "--provider", "generated", "--city-list", VELMARO_SHIPPED_CITY_LIST,
+               "--stations", VELMARO_SHIPPED_STATIONS});
+    }
+};
 
-TEST_F(ForecastServiceProcess, ServesAWholeRefreshAndLogsEachRequest) {
+TEST_F(GeneratedServiceTest, ServesAWholeRefreshAndLogsEachRequest) {
     ForecastClient client(base_);
     ForecastState state(base_);
-    RecordingView view;
+    FakeForecastView view;
     const RefreshFiles files{Root() / "VIdorod.ini", VELMARO_SHIPPED_CITY_LIST};
     RunRefreshCycle(state, client, files, [](int) { return u"Чт"; }, view);
 
@@ -78,22 +106,41 @@ TEST_F(ForecastServiceProcess, ServesAWholeRefreshAndLogsEachRequest) {
     // The official text of the service has Cyrillic words, decoded from Windows-1251.
     EXPECT_NE(view.labels[0].find(u"Температура воздуха"), std::u16string::npos);
     EXPECT_EQ(state.WeeklyForecastUrl, FromUtf8(base_) + u"/forecasts5000/27612");
-    EXPECT_EQ(NextLogLine().rfind("GET /rppr.php?s=27612 HTTP/1.1", 0), 0u);
+    EXPECT_EQ(NextLogLine().rfind("GET /rppr.php?s=27612 HTTP/1.1 200 station=27612 generated", 0), 0u);
     EXPECT_EQ(NextLogLine().rfind("GET /rppr.php?itu&s=27612 HTTP/1.1", 0), 0u);
     EXPECT_EQ(NextLogLine().rfind("GET /rpprof.php?s=27612 HTTP/1.1", 0), 0u);
 
-    EXPECT_NE(client.Get(base_ + "/forecasts").find(u"Прогноз на неделю"), std::u16string::npos);
+    const std::u16string page = client.Get(base_ + "/forecasts");
+    EXPECT_NE(page.find(u"Прогноз на неделю"), std::u16string::npos);
+    // Generated numbers name no data source.
+    EXPECT_EQ(page.find(u"Open-Meteo"), std::u16string::npos);
 }
 
-TEST_F(ForecastServiceProcess, AnUnknownStationGetsNoData) {
+TEST_F(GeneratedServiceTest, AnUnknownStationGetsNoData) {
     WriteFile(Root() / "mclist.dat", "99999;Nowhere\r\n");
     WriteFile(Root() / "VIdorod.ini", "[pr]\r\nstan=0\r\n");
     ForecastClient client(base_);
     ForecastState state(base_);
-    RecordingView view;
+    FakeForecastView view;
     RunRefreshCycle(state, client, {Root() / "VIdorod.ini", Root() / "mclist.dat"},
                     [](int) { return u"Чт"; }, view);
     EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoDataMessage)});
+    EXPECT_THROW(client.Get(base_ + "/forecasts5000/99999"), DownloadError);  // 404
+}
+
+TEST_F(ServiceProcessTest, BadOptionsAndMissingFilesExitWithTwo) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--port", "x"},
+        {"--provider", "elsewhere"},
+        {"--city-list", "/nonexistent/mclist.dat", "--stations", VELMARO_SHIPPED_STATIONS},
+        {"--city-list", VELMARO_SHIPPED_CITY_LIST, "--stations", "/nonexistent/stations.csv"}};
+    for (std::vector<std::string> options : bad) {
+        options.insert(options.begin(), VELMARO_FORECAST_SERVICE_BINARY);
+        ChildProcess service(options);
+        const std::string line = service.NextLine();
+        EXPECT_EQ(service.Wait(), 2) << options[1];
+        EXPECT_EQ(line.rfind("velmaro-forecast-service: ", 0), 0u) << line;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forecast_day.h"
+#include "station_catalogue.h"
+
+namespace velmaro::service {
+
+// The forecast request for one station, to be appended to the provider's base address.
+std::string OpenMeteoQuery(const StationLocation& station);
+
+// The program's condition (1-17) for a WMO weather code and the day's rounded
+// maximum wind speed in m/s.
+std::int32_t ConditionForWmoCode(int wmoCode, std::int32_t windSpeed);
+
+// Surface pressure in hPa as whole millimetres of mercury, rounded half away from zero.
+std::int32_t MillimetresOfMercury(double hectopascals);
+
+struct ProviderForecast {
+    std::vector<ForecastDay> days;  // the station's today first
+    int utcOffsetSeconds = 0;       // the station's time zone, from timezone=auto
+};
+
+// The days of an answer to OpenMeteoQuery, up to the first day that lacks a value
+// the program shows (only the precipitation chance may be missing; it reads as 0).
+// Nothing when the text is not such an answer or holds fewer than three whole days.
+std::optional<ProviderForecast> ParseOpenMeteoForecast(std::string_view json);
+
+}  // namespace velmaro::service

@@ -1,0 +1,89 @@
+#include "service_options.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace velmaro::service {
+namespace {
+
+std::optional<int> WholeNumber(const std::string& text, int low, int high) {
+    int value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::filesystem::path> FindIn(const std::vector<std::filesystem::path>& folders,
+                                            const char* name) {
+    for (const auto& folder : folders) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(folder / name, error)) return folder / name;
+    }
+    return std::nullopt;
+}
+
+std::string FolderList(const std::vector<std::filesystem::path>& folders) {
+    std::string text;
+    for (const auto& folder : folders) text += (text.empty() ? "" : ", ") + folder.string();
+    return text;
+}
+
+ParsedOptions Error(std::string message) { return {std::nullopt, std::move(message), false}; }
+
+}  // namespace
+
+ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
+                                  const std::vector<std::filesystem::path>& dataFolders) {
+    ServiceOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& name = arguments[i];
+        if (name == "--help" || name == "-h") return {std::nullopt, {}, true};
+        if (i + 1 >= arguments.size()) return Error("unknown option or missing value: " + name);
+        const std::string& value = arguments[++i];
+        if (name == "--port") {
+            const auto port = WholeNumber(value, 0, 65535);
+            if (!port) return Error("--port wants a number from 0 to 65535, not \"" + value + "\"");
+            options.port = *port;
+        } else if (name == "--listen") {
+            if (value.empty()) return Error("--listen wants an address");
+            options.listen = value;
+        } else if (name == "--city-list") {
+            options.cityList = value;
+        } else if (name == "--stations") {
+            options.stations = value;
+        } else if (name == "--provider") {
+            if (value == "open-meteo") {
+                options.provider = Provider::OpenMeteo;
+            } else if (value == "generated") {
+                options.provider = Provider::Generated;
+            } else {
+                return Error("--provider is open-meteo or generated, not \"" + value + "\"");
+            }
+        } else if (name == "--upstream") {
+            if (!value.starts_with("http://") && !value.starts_with("https://"))
+                return Error("--upstream wants an http:// or https:// address, not \"" + value + "\"");
+            options.upstream = value;
+            while (options.upstream.ends_with('/')) options.upstream.pop_back();
+        } else if (name == "--cache-minutes") {
+            const auto minutes = WholeNumber(value, 0, 7 * 24 * 60);
+            if (!minutes) return Error("--cache-minutes wants a number from 0 to 10080, not \"" + value + "\"");
+            options.cacheMinutes = *minutes;
+        } else {
+            return Error("unknown option: " + name);
+        }
+    }
+    for (auto [path, name, option] :
+         {std::tuple{&options.cityList, "mclist.dat", "--city-list"},
+          std::tuple{&options.stations, "stations.csv", "--stations"}}) {
+        if (!path->empty()) continue;
+        const auto found = FindIn(dataFolders, name);
+        if (!found)
+            return Error(std::string("no ") + name + " in " + FolderList(dataFolders) + "; name one with " + option);
+        *path = *found;
+    }
+    return {options, {}, false};
+}
+
+}  // namespace velmaro::service

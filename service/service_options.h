@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmaro::service {
+
+enum class Provider { OpenMeteo, Generated };
+
+struct ServiceOptions {
+    int port = 8765;
+    std::string listen = "127.0.0.1";
+    std::filesystem::path cityList;
+    std::filesystem::path stations;
+    Provider provider = Provider::OpenMeteo;
+    std::string upstream = "https://api.open-meteo.com";
+    int cacheMinutes = 30;
+};
+
+struct ParsedOptions {
+    std::optional<ServiceOptions> options;  // nothing: see error, or help was asked for
+    std::string error;                      // one line
+    bool help = false;
+};
+
+inline constexpr const char* kServiceUsage =
+    "usage: velmaro-forecast-service [--port N] [--listen ADDRESS] [--city-list FILE] "
+    "[--stations FILE] [--provider open-meteo|generated] [--upstream URL] [--cache-minutes N]";
+
+// The command line (without the program's name). mclist.dat and stations.csv not
+// named on it are looked for in dataFolders, in order.
+ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
+                                  const std::vector<std::filesystem::path>& dataFolders);
+
+}  // namespace velmaro::service

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+namespace velmaro::service {
+
+struct StationLocation {
+    double latitude = 0;
+    double longitude = 0;
+    double altitude = 0;  // metres
+};
+
+// Station code to position, as stations.csv gives it.
+using StationLocations = std::unordered_map<std::string, StationLocation>;
+
+// The stations file: a header line, then "code,latitude,longitude,altitude" lines.
+// Throws std::runtime_error naming the file (and the line) when it cannot be read
+// or a line is not four such values.
+StationLocations LoadStationLocations(const std::filesystem::path& path);
+
+}  // namespace velmaro::service

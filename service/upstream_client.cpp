@@ -1,0 +1,81 @@
+#include "upstream_client.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace velmaro::service {
+namespace {
+
+struct Body {
+    std::string bytes;
+    bool tooLarge = false;
+};
+
+std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
+    auto& body = *static_cast<Body*>(target);
+    const std::size_t length = size * count;
+    if (length > UpstreamClient::kMaxBodyBytes - body.bytes.size()) {
+        body.tooLarge = true;
+        return 0;
+    }
+    body.bytes.append(data, length);
+    return length;
+}
+
+void InitialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK)
+            throw std::runtime_error("libcurl cannot start");
+    });
+}
+
+}  // namespace
+
+UpstreamClient::UpstreamClient(std::string base) : base_(std::move(base)) { InitialiseCurlOnce(); }
+
+UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery) const {
+    UpstreamAnswer answer;
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) {
+        answer.error = "libcurl has no handle";
+        return answer;
+    }
+    const std::string url = base_ + pathAndQuery;
+    Body body;
+    char error[CURL_ERROR_SIZE] = {};
+    CURL* handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(kRequestTimeout.count()));
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, "velmaro-forecast-service");
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
+
+    const auto started = std::chrono::steady_clock::now();
+    const CURLcode result = curl_easy_perform(handle);
+    answer.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    if (body.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        answer.error = "answer larger than " + std::to_string(kMaxBodyBytes) + " bytes";
+        return answer;
+    }
+    if (result != CURLE_OK) {
+        answer.error = error[0] != '\0' ? error : curl_easy_strerror(result);
+        return answer;
+    }
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
+    answer.body = std::move(body.bytes);
+    return answer;
+}
+
+}  // namespace velmaro::service

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace velmaro::service {
+
+struct UpstreamAnswer {
+    long status = 0;     // 0 when no answer came (refused, time-out, too large)
+    std::string body;
+    std::string error;   // why there is no answer, for the log
+    std::chrono::milliseconds took{0};
+};
+
+// GETs of the forecast provider over libcurl: TLS with the system's certificates,
+// 5 s to connect, 15 s for the whole request, redirects not followed, at most
+// kMaxBodyBytes of answer. Safe to use from several threads at once.
+class UpstreamClient {
+public:
+    static constexpr std::chrono::milliseconds kConnectTimeout{5'000};
+    static constexpr std::chrono::milliseconds kRequestTimeout{15'000};
+    static constexpr std::size_t kMaxBodyBytes = 4 * 1024 * 1024;
+
+    explicit UpstreamClient(std::string base);
+
+    const std::string& Base() const { return base_; }
+
+    UpstreamAnswer Get(const std::string& pathAndQuery) const;
+
+private:
+    std::string base_;
+};
+
+}  // namespace velmaro::service

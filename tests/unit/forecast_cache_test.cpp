@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "forecast_cache.h"
+
+namespace velmaro::service {
+namespace {
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+// A cache with hand-moved clocks and a provider that answers as told.
+class ForecastCacheTest : public testing::Test {
+protected:
+    ForecastCache MakeCache(std::size_t capacity = ForecastCache::kDefaultCapacity) {
+        return ForecastCache(
+            30min,
+            [this](const std::string& station) {
+                ++fetches;
+                fetched.push_back(station);
+                if (slowFetch) std::this_thread::sleep_for(200ms);
+                FetchOutcome outcome;
+                outcome.status = providerFails ? 503 : 200;
+                if (!providerFails) outcome.forecast = Forecast(firstDay);
+                return outcome;
+            },
+            capacity, CacheClock{[this] { return now; }, [this] { return wallNow; }});
+    }
+
+    // Three days from `first`, at a station three hours east of UTC.
+    static ProviderForecast Forecast(year_month_day first) {
+        ProviderForecast forecast;
+        forecast.utcOffsetSeconds = 3 * 3600;
+        for (int i = 0; i < 3; ++i) forecast.days.push_back({year_month_day{sys_days{first} + days{i}}});
+        return forecast;
+    }
+
+    steady_clock::time_point now{};
+    system_clock::time_point wallNow = sys_days{year{2026} / December / 17} + 12h;
+    year_month_day firstDay = year{2026} / December / 17;
+    bool providerFails = false;
+    bool slowFetch = false;
+    std::atomic<int> fetches{0};
+    std::vector<std::string> fetched;
+};
+
+TEST_F(ForecastCacheTest, AnswersFromTheCacheWithinThePeriodOnly) {
+    ForecastCache cache = MakeCache();
+    EXPECT_EQ(cache.Get("27612").use, CacheUse::Miss);
+    now += 29min;
+    const CacheAnswer hit = cache.Get("27612");
+    EXPECT_EQ(hit.use, CacheUse::Hit);
+    EXPECT_FALSE(hit.fetched.has_value());
+    EXPECT_EQ(fetches, 1);
+    now += 1min;
+    EXPECT_EQ(cache.Get("27612").use, CacheUse::Miss);
+    EXPECT_EQ(fetches, 2);
+    EXPECT_EQ(cache.Get("26063").use, CacheUse::Miss);
+    EXPECT_EQ(fetches, 3);
+}
+
+TEST_F(ForecastCacheTest, ConcurrentRequestsForOneColdStationMakeOneUpstreamRequest) {
+    slowFetch = true;
+    ForecastCache cache = MakeCache();
+    std::vector<std::thread> clients;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 50; ++i) {
+        clients.emplace_back([&] {
+            if (cache.Get("27612").forecast) ++answered;
+        });
+    }
+    for (std::thread& client : clients) client.join();
+    EXPECT_EQ(fetches, 1);
+    EXPECT_EQ(answered, 50);
+}
+
+TEST_F(ForecastCacheTest, AFailingProviderKeepsACachedForecastAndIsLeftAloneForAMinute) {
+    ForecastCache cache = MakeCache();
+    ASSERT_EQ(cache.Get("27612").use, CacheUse::Miss);
+    providerFails = true;
+    now += 31min;
+    const CacheAnswer stale = cache.Get("27612");
+    EXPECT_EQ(stale.use, CacheUse::Stale);
+    ASSERT_NE(stale.forecast, nullptr);
+    EXPECT_EQ(stale.fetched->status, 503);
+    EXPECT_EQ(fetches, 2);
+
+    now += 59s;
+    EXPECT_EQ(cache.Get("27612").use, CacheUse::Stale);
+    EXPECT_EQ(fetches, 2);
+    now += 1s;
+    EXPECT_EQ(cache.Get("27612").use, CacheUse::Stale);
+    EXPECT_EQ(fetches, 3);
+
+    providerFails = false;
+    now += 60s;
+    EXPECT_EQ(cache.Get("27612").use, CacheUse::Miss);
+}
+
+TEST_F(ForecastCacheTest, AForecastWhoseFirstDayHasPassedAtTheStationIsNotServed) {
+    ForecastCache cache = MakeCache();
+    ASSERT_EQ(cache.Get("27612").use, CacheUse::Miss);
+    providerFails = true;
+    // 21:30 UTC is 00:30 the next day three hours east: the first day is past there.
+    wallNow = sys_days{year{2026} / December / 17} + 21h + 30min;
+    now += 5min;
+    const CacheAnswer answer = cache.Get("27612");
+    EXPECT_EQ(answer.use, CacheUse::None);
+    EXPECT_EQ(answer.forecast, nullptr);
+    EXPECT_EQ(fetches, 2);
+}
+
+TEST_F(ForecastCacheTest, NothingCachedAndAFailingProviderGiveNothing) {
+    providerFails = true;
+    ForecastCache cache = MakeCache();
+    const CacheAnswer answer = cache.Get("27612");
+    EXPECT_EQ(answer.forecast, nullptr);
+    EXPECT_EQ(answer.use, CacheUse::None);
+    EXPECT_TRUE(answer.fetched.has_value());
+}
+
+TEST_F(ForecastCacheTest, KeepsAtMostItsCapacityLeastRecentlyAskedLeavingFirst) {
+    ForecastCache cache = MakeCache(2);
+    cache.Get("a");
+    cache.Get("b");
+    cache.Get("a");
+    cache.Get("c");  // pushes out b, asked for longest ago
+    EXPECT_EQ(cache.Size(), 2u);
+    EXPECT_EQ(cache.Get("a").use, CacheUse::Hit);
+    EXPECT_EQ(cache.Get("b").use, CacheUse::Miss);
+    EXPECT_EQ(fetched, (std::vector<std::string>{"a", "b", "c", "b"}));
+}
+
+}  // namespace
+}  // namespace velmaro::service

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "fake_forecast_view.h"
+#include "forecast/forecast_client.h"
+#include "forecast/payload_decoding.h"
+#include "forecast/refresh_cycle.h"
+#include "forecast_day.h"
+#include "settings/file_io.h"
+#include "temp_home.h"
+#include "test_server.h"
+#include "text/base64.h"
+#include "text/utf8.h"
+
+namespace velmaro {
+namespace {
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+constexpr const char* kMoscowQuery =
+    "/v1/forecast?latitude=55.83&longitude=37.62&elevation=156"
+    "&daily=weather_code,temperature_2m_max,temperature_2m_min,wind_speed_10m_max,"
+    "wind_direction_10m_dominant,precipitation_probability_max"
+    "&hourly=surface_pressure&wind_speed_unit=ms&timezone=auto&forecast_days=7";
+
+// Today at the fixture's station, three hours east of UTC.
+year_month_day StationToday() {
+    return year_month_day{floor<days>(system_clock::now() + 3h)};
+}
+
+// The recorded answer with its seven dates moved to start at the station's today.
+std::string FixtureFromToday() {
+    std::string json = ReadBytes(VELMARO_TEST_DATA "/open-meteo/moscow-7-days.json").value();
+    const sys_days recorded{year{2026} / December / 17};
+    const sys_days today{StationToday()};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int d = 0; d < 7; ++d) {
+            const std::string from = pass == 0 ? service::IsoDate(recorded + days{d}) : "@" + std::to_string(d) + "@";
+            const std::string to = pass == 0 ? "@" + std::to_string(d) + "@" : service::IsoDate(today + days{d});
+            for (std::size_t at; (at = json.find(from)) != std::string::npos;) json.replace(at, from.size(), to);
+        }
+    }
+    return json;
+}
+
+// The service in front of a stand-in provider on 127.0.0.1. The stand-in answers
+// by the latitude asked for: 55.83 with the recorded forecast, 1 with status 500,
+// 2 not at all (it hangs), 3 with garbage, 4 with an empty body.
+class ForecastGatewayTest : public TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        fixture = FixtureFromToday();
+        upstream.server.Get("/v1/forecast", [this](const httplib::Request& request, httplib::Response& response) {
+            ++upstreamRequests;
+            const std::string latitude = request.get_param_value("latitude");
+            if (latitude == "55.83" && !failAll) {
+                std::this_thread::sleep_for(delay.load());
+                response.set_content(fixture, "application/json");
+            } else if (latitude == "2") {
+                for (const auto started = steady_clock::now(); !stopping && steady_clock::now() - started < 25s;)
+                    std::this_thread::sleep_for(50ms);
+            } else if (latitude == "3") {
+                response.set_content("<html>Service Unavailable</html>", "text/html");
+            } else if (latitude == "4") {
+                response.set_content("", "application/json");
+            } else {
+                response.status = 500;
+                response.set_content("{\"error\":true,\"reason\":\"down\"}", "application/json");
+            }
+        });
+        upstream.Start();
+        WriteFile(Root() / "mclist.dat",
+                  "27612;\xcc\xee\xf1\xea\xe2\xe0\r\n10001;A\r\n10002;B\r\n10003;C\r\n10004;D\r\n");
+        WriteFile(Root() / "stations.csv",
+                  "code,latitude,longitude,altitude\n27612,55.83,37.62,156\n10001,1,0,0\n"
+                  "10002,2,0,0\n10003,3,0,0\n10004,4,0,0\n");
+    }
+
+    void TearDown() override {
+        stopping = true;
+        service_.reset();
+        upstream.Stop();
+        TempHomeTest::TearDown();
+    }
+
+    void Start(const std::string& cacheMinutes = "30") {
+        service_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+            VELMARO_FORECAST_SERVICE_BINARY, "--port", "0", "--upstream", upstream.Base(),
+            "--city-list", (Root() / "mclist.dat").string(), "--stations",
+            (Root() / "stations.csv").string(), "--cache-minutes", cacheMinutes});
+        ASSERT_TRUE(service_->Started());
+        const std::string first = service_->NextLine();
+        ASSERT_EQ(first.rfind("listening on ", 0), 0u) << first;
+        base_ = first.substr(13, first.find(' ', 13) - 13);
+    }
+
+    httplib::Result Get(const std::string& target) {
+        httplib::Client client(base_);
+        client.set_read_timeout(30s);
+        return client.Get(target);
+    }
+
+    std::string fixture;
+    TestServer upstream;
+    std::atomic<int> upstreamRequests{0};
+    std::atomic<bool> failAll{false};
+    std::atomic<bool> stopping{false};
+    std::atomic<milliseconds> delay{0ms};
+    std::unique_ptr<ChildProcess> service_;
+    std::string base_;
+};
+
+TEST_F(ForecastGatewayTest, TurnsTheProvidersAnswerIntoThePayloadTheProgramReads) {
+    Start();
+    ForecastClient client(base_);
+    const std::u16string payload = client.Get(base_ + "/rppr.php?s=27612");
+    EXPECT_EQ(upstream.Targets(), std::vector<std::string>{kMoscowQuery});
+    EXPECT_NE(service_->NextLine().find("station=27612 cache=miss upstream=200"), std::string::npos);
+
+    const std::string fields = DecodeBase64Lenient(payload);
+    EXPECT_EQ(std::count(fields.begin(), fields.end(), ';'), 26);
+    FieldList payloadFields;
+    WeatherDays days;
+    ASSERT_TRUE(DecodeForecastPayload(payload, payloadFields, days));
+    EXPECT_EQ(days[0].Date, FromUtf8(service::IsoDate(StationToday())));
+    EXPECT_EQ(days[0].NightTemp, -7);
+    EXPECT_EQ(days[0].DayTemp, -3);
+    EXPECT_EQ(days[0].Condition, 5);
+    EXPECT_EQ(days[0].WindDir, 226);
+    EXPECT_EQ(days[0].WindSpeed, 4);
+    EXPECT_EQ(days[0].PrecipChance, 10);
+    EXPECT_EQ(days[0].NightPressure, 750);
+    EXPECT_EQ(days[0].DayPressure, 760);
+    EXPECT_EQ(days[1].Condition, 17);
+    EXPECT_EQ(days[1].PrecipChance, 0);
+    EXPECT_EQ(days[2].Condition, 11);
+
+    // Within the cache period the same answer comes without asking the provider.
+    EXPECT_EQ(client.Get(base_ + "/rppr.php?s=27612"), payload);
+    EXPECT_NE(service_->NextLine().find("station=27612 cache=hit"), std::string::npos);
+    EXPECT_EQ(client.Get(base_ + "/rppr.php?itu&s=27612"), u"27612");
+    EXPECT_NE(client.Get(base_ + "/rpprof.php?s=27612").find(u"Температура воздуха -7...-3°"), std::u16string::npos);
+    const std::u16string page = client.Get(base_ + "/forecasts5000/27612");
+    EXPECT_NE(page.find(u"Прогноз на неделю: Москва"), std::u16string::npos);
+    EXPECT_NE(page.find(u"<svg"), std::u16string::npos);
+    EXPECT_NE(page.find(u"Weather data by Open-Meteo.com"), std::u16string::npos);
+    EXPECT_NE(page.find(u"CC BY 4.0"), std::u16string::npos);
+    EXPECT_EQ(upstreamRequests, 1);
+}
+
+TEST_F(ForecastGatewayTest, ConcurrentRequestsForOneColdStationMakeOneUpstreamRequest) {
+    delay = 300ms;
+    Start();
+    std::vector<std::thread> clients;
+    std::vector<std::string> bodies(50);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        clients.emplace_back([&, i] {
+            if (auto result = Get("/rppr.php?s=27612")) bodies[i] = result->body;
+        });
+    }
+    for (std::thread& client : clients) client.join();
+    EXPECT_EQ(upstreamRequests, 1);
+    for (const std::string& body : bodies) {
+        EXPECT_FALSE(body.empty());
+        EXPECT_EQ(body, bodies.front());
+    }
+}
+
+TEST_F(ForecastGatewayTest, AFailingProviderKeepsTheCachedForecast) {
+    Start("0");  // no cache period: every request asks the provider
+    const auto first = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(first);
+    ASSERT_FALSE(first->body.empty());
+    service_->NextLine();
+    failAll = true;
+    const auto second = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->body, first->body);
+    EXPECT_NE(service_->NextLine().find("cache=stale upstream=500"), std::string::npos);
+    EXPECT_EQ(upstreamRequests, 2);
+}
+
+TEST_F(ForecastGatewayTest, WithNothingCachedAFailingProviderGivesAnEmptyAnswerInTime) {
+    Start();
+    std::vector<std::thread> clients;
+    for (const char* station : {"10001", "10002", "10003", "10004"}) {
+        clients.emplace_back([this, station] {
+            const auto started = steady_clock::now();
+            const auto result = Get(std::string("/rppr.php?s=") + station);
+            ASSERT_TRUE(result) << station;
+            EXPECT_EQ(result->status, 200) << station;
+            EXPECT_EQ(result->body, "") << station;
+            EXPECT_LT(steady_clock::now() - started, 20s) << station;
+        });
+    }
+    for (std::thread& client : clients) client.join();
+
+    // The program then says there is no data, not that the connection failed.
+    WriteFile(Root() / "VIdorod.ini", "[pr]\r\nstan=1\r\n");
+    ForecastClient client(base_);
+    ForecastState state(base_);
+    FakeForecastView view;
+    RunRefreshCycle(state, client, {Root() / "VIdorod.ini", Root() / "mclist.dat"},
+                    [](int) { return u"Чт"; }, view);
+    EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoDataMessage)});
+    const auto page = Get("/forecasts5000/10003");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 503);
+
+    // And it goes on serving.
+    const auto moscow = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(moscow);
+    EXPECT_FALSE(moscow->body.empty());
+}
+
+}  // namespace
+}  // namespace velmaro

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "service_options.h"
+#include "temp_home.h"
+
+namespace velmaro::service {
+namespace {
+
+class ServiceOptionsTest : public TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        std::filesystem::create_directories(Root() / "beside");
+        std::filesystem::create_directories(Root() / "share");
+        WriteFile(Root() / "beside" / "mclist.dat", "27612;Москва\r\n");
+        WriteFile(Root() / "share" / "mclist.dat", "27612;Москва\r\n");
+        WriteFile(Root() / "share" / "stations.csv", "code,latitude,longitude,altitude\n");
+    }
+
+    ParsedOptions Parse(const std::vector<std::string>& arguments) const {
+        return ParseServiceOptions(arguments, {Root() / "beside", Root() / "share"});
+    }
+};
+
+TEST_F(ServiceOptionsTest, DefaultsAndFilesFoundBesideFirstThenInstalled) {
+    const ParsedOptions parsed = Parse({});
+    ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
+    EXPECT_EQ(parsed.options->port, 8765);
+    EXPECT_EQ(parsed.options->listen, "127.0.0.1");
+    EXPECT_EQ(parsed.options->provider, Provider::OpenMeteo);
+    EXPECT_EQ(parsed.options->upstream, "https://api.open-meteo.com");
+    EXPECT_EQ(parsed.options->cacheMinutes, 30);
+    EXPECT_EQ(parsed.options->cityList, Root() / "beside" / "mclist.dat");
+    EXPECT_EQ(parsed.options->stations, Root() / "share" / "stations.csv");
+}
+
+TEST_F(ServiceOptionsTest, EveryOptionIsRead) {
+    const ParsedOptions parsed =
+        Parse({"--port", "0", "--listen", "0.0.0.0", "--city-list", "a.dat", "--stations", "b.csv",
+               "--provider", "generated", "--upstream", "http://127.0.0.1:9/", "--cache-minutes", "5"});
+    ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
+    EXPECT_EQ(parsed.options->port, 0);
+    EXPECT_EQ(parsed.options->listen, "0.0.0.0");
+    EXPECT_EQ(parsed.options->cityList, "a.dat");
+    EXPECT_EQ(parsed.options->stations, "b.csv");
+    EXPECT_EQ(parsed.options->provider, Provider::Generated);
+    EXPECT_EQ(parsed.options->upstream, "http://127.0.0.1:9");
+    EXPECT_EQ(parsed.options->cacheMinutes, 5);
+}
+
+TEST_F(ServiceOptionsTest, BadOptionsGiveOneClearLine) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--port"}, {"--port", "x"}, {"--port", "65536"}, {"--port", "-1"}, {"--port", "80x"},
+        {"--provider", "other"}, {"--upstream", "ftp://host"}, {"--upstream", "api.open-meteo.com"},
+        {"--cache-minutes", "-5"}, {"--cache-minutes", "1e3"}, {"--listen", ""}, {"--verbose", "1"},
+        {"extra"}};
+    for (const auto& arguments : bad) {
+        const ParsedOptions parsed = Parse(arguments);
+        EXPECT_FALSE(parsed.options.has_value()) << arguments[0];
+        EXPECT_FALSE(parsed.error.empty()) << arguments[0];
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << arguments[0];
+    }
+}
+
+TEST_F(ServiceOptionsTest, AMissingDataFileIsNamedWithTheOptionThatGivesIt) {
+    std::filesystem::remove(Root() / "share" / "stations.csv");
+    const ParsedOptions parsed = Parse({});
+    ASSERT_FALSE(parsed.options.has_value());
+    EXPECT_NE(parsed.error.find("stations.csv"), std::string::npos);
+    EXPECT_NE(parsed.error.find("--stations"), std::string::npos);
+    EXPECT_TRUE(Parse({"--stations", "given.csv"}).options.has_value());
+}
+
+}  // namespace
+}  // namespace velmaro::service
