@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         velmaro::InstallFallbackFonts();
         CountingBoxes boxes;
         velmaro::Application program(velmaro::ApplicationSetup{
-            argv[2], {argv[4], argv[3]}, boxes, [](const QUrl&) {}, [] {}});
+            argv[2], {argv[4], argv[3]}, boxes, [](const QUrl&) { return true; }, [] {}});
         QApplication::processEvents();
         std::printf("ready %d\n", boxes.shown);
         return boxes.shown == 0 ? 0 : 1;

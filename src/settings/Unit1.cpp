@@ -63,6 +63,9 @@ void TForm1::BuildLayout() {
     ComboBox1 = Place(new QComboBox(TabSheet1), "ComboBox1", 24, 43, 257, 21);
     ComboBox1->setEditable(false);
     ComboBox1->setMaxVisibleItems(16);
+    // Styles that drop a non-editable list down as a menu (Fusion among them) ignore
+    // the row count; a plain list popup keeps it on every style.
+    ComboBox1->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     Label5->setBuddy(ComboBox1);
     Button2 = Place(new QPushButton(QStringLiteral("Обновить"), TabSheet1), "Button2", 312, 41, 113, 25);
     CheckBox1 = Place(new QCheckBox(QStringLiteral("Запускать программу при запуске системы"), TabSheet1),
@@ -121,8 +124,7 @@ void TForm1::BuildLayout() {
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     connect(Button3, &QPushButton::clicked, this, [this] { Guarded([this] { Button3Click(); }); });
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 }
 
 void TForm1::Guarded(const std::function<void()>& handler) { RunHandler(services_.boxes, handler); }

@@ -15,6 +15,8 @@
 
 #include "forecast/day_texts.h"
 #include "text/utf8.h"
+#include "ui/accessibility.h"
+#include "ui/focus_ring.h"
 #include "ui/handler_guard.h"
 #include "ui/link_label.h"
 #include "ui/pictures.h"
@@ -37,22 +39,31 @@ void Paint(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
-// Keep trying for five minutes: a desktop may start its panel after the program.
-constexpr int kTrayRetryMs = 2'000;
-constexpr int kTrayAttempts = 150;
+const QString kNoTrayMessage = QStringLiteral(
+    "Область уведомлений не найдена, и значок программы показать негде. "
+    "Чтобы открыть прогноз, запустите программу ещё раз.");
 
 }  // namespace
 
-TForm2::TForm2(MainWindowServices services) : services_(std::move(services)) {
+TForm2::TForm2(MainWindowServices services)
+    : services_(std::move(services)),
+      schedule_(std::chrono::milliseconds(kRefreshIntervalMs), services_.bootClock) {
     setObjectName(QStringLiteral("Form2"));
+    InstallAccessibleInterfaces();
     BuildLayout();
     BuildTray();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kRefreshIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
+    Timer1->setTimerType(Qt::PreciseTimer);
+    connect(Timer1, &QTimer::timeout, this, [this] { RunDueTick(true); });
     Timer1->start();
+    WakeCheck = new QTimer(this);
+    WakeCheck->setObjectName(QStringLiteral("WakeCheck"));
+    WakeCheck->setInterval(kWakeCheckMs);
+    connect(WakeCheck, &QTimer::timeout, this, [this] { RunDueTick(false); });
+    WakeCheck->start();
 
     // The system's end-of-session query hides the window like any close request,
     // and never holds the session up.
@@ -70,7 +81,6 @@ void TForm2::BuildLayout() {
 
     Image4 = Place(new QLabel(this), "Image4", 0, -3, 604, 341);
     Image4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image4->setAccessibleName(QStringLiteral("Фон"));
 
     const int tops[3] = {87, 160, 233};
     for (int day = 0; day < 3; ++day) {
@@ -81,7 +91,7 @@ void TForm2::BuildLayout() {
         image->setAccessibleName(QStringLiteral("День %1: нет картинки").arg(day + 1));
         images_[day] = image;
     }
-    // Created in the window's original order, so painting keeps its stacking.
+    // Created in this order for their stacking; the reading order is AccessibleChildren.
     const int labelOrder[3] = {1, 2, 0};
     for (const int day : labelOrder) {
         if (day == 0) {
@@ -111,8 +121,12 @@ void TForm2::BuildLayout() {
     Label5->adjustSize();
     Label5->setAccessibleName(QStringLiteral("Подробнее: прогноз на неделю"));
     connect(Label5, &LinkLabel::clicked, this, [this] { Guarded([this] { Label5Click(); }); });
+    setTabOrder(labels_[0], labels_[1]);
+    setTabOrder(labels_[1], labels_[2]);
+    setTabOrder(labels_[2], Label5);
+    focusRing_ = new FocusRing(this);
 
-    // The city list's line container of the original window: never shown.
+    // A line container that is never shown.
     auto* RichEdit1 = new QPlainTextEdit(QStringLiteral("RichEdit1"), this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setGeometry(218, 432, 185, 32);
@@ -146,11 +160,19 @@ void TForm2::BuildTray() {
 }
 
 void TForm2::ShowTrayWhenAvailable() {
-    if (QSystemTrayIcon::isSystemTrayAvailable() || ++trayAttempts_ > kTrayAttempts) {
+    const bool available = services_.trayAvailable ? services_.trayAvailable()
+                                                   : QSystemTrayIcon::isSystemTrayAvailable();
+    if (available) {
         TrayIcon1->show();
         return;
     }
-    QTimer::singleShot(kTrayRetryMs, this, [this] { ShowTrayWhenAvailable(); });
+    if (++trayAttempts_ > kTrayAttempts) {
+        // Shown all the same, in case a notification area comes later.
+        TrayIcon1->show();
+        services_.boxes.ShowMessage(kNoTrayMessage);
+        return;
+    }
+    QTimer::singleShot(services_.trayRetry, this, [this] { ShowTrayWhenAvailable(); });
 }
 
 void TForm2::SetSettingsDialog(QWidget* form1) { form1_ = form1; }
@@ -169,35 +191,47 @@ void TForm2::Timer1Timer() {
     RunRefreshCycle(services_.state, services_.client, services_.files, weekdayName, *this);
 }
 
+void TForm2::RunDueTick(bool fromTimer1) {
+    if (!schedule_.TakeDueTick()) return;
+    // A tick found by the wake check sets the hourly timer going from now again.
+    if (!fromTimer1) Timer1->start();
+    Guarded([this] { Timer1Timer(); });
+}
+
 void TForm2::TrayIcon1Click() {
     if (services_.state.FetchFailed != 0) return;
-    if (isVisible()) {
+    if (IsOnScreen()) {
         hide();
         return;
     }
     ShowAndRaise();
 }
 
-void TForm2::ShowAndRaise() {
-    show();
-    raise();
-    activateWindow();
-}
+// A minimised window is visible to Qt but not on the screen.
+bool TForm2::IsOnScreen() const { return isVisible() && !isMinimized(); }
+
+void TForm2::ShowAndRaise() { ShowNormalInFront(*this); }
+
+void TForm2::ShowFromAnotherStart() { ShowAndRaise(); }
 
 void TForm2::N5Click() {
     Timer1Timer();
-    if (!isVisible()) ShowAndRaise();
+    if (!IsOnScreen()) ShowAndRaise();
 }
 
-void TForm2::N6Click() { services_.openUrl(QUrl(ToQString(services_.state.WeeklyForecastUrl), QUrl::TolerantMode)); }
+void TForm2::N6Click() {
+    const QUrl url(ToQString(services_.state.WeeklyForecastUrl), QUrl::TolerantMode);
+    if (!services_.openUrl(url)) {
+        services_.boxes.ShowMessage(QStringLiteral("Не удалось открыть страницу прогноза в браузере. Её адрес:\n") +
+                                    url.toString());
+    }
+}
 
 void TForm2::Label5Click() { N6Click(); }
 
 void TForm2::N2Click() {
     if (form1_ == nullptr) return;
-    form1_->show();
-    form1_->raise();
-    form1_->activateWindow();
+    ShowNormalInFront(*form1_);
 }
 
 void TForm2::N1Click() {
@@ -219,21 +253,22 @@ void TForm2::closeEvent(QCloseEvent* event) {
 void TForm2::showEvent(QShowEvent* event) {
     if (!shownBefore_) {
         shownBefore_ = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            const QRect frame = frameGeometry();
-            move(area.center() - QPoint(frame.width() / 2, frame.height() / 2) + (pos() - frame.topLeft()));
-        }
+        CentreOnScreen(*this);
     }
     // Pictures are made when the window first shows, for the screen it shows on: the
     // program starts hidden and may stay so for hours.
-    if (Image4->pixmap().isNull()) Image4->setPixmap(BackgroundPicture());
+    if (Image4->pixmap().isNull() || Image4->pixmap().devicePixelRatio() != devicePixelRatioF())
+        Image4->setPixmap(BackgroundPicture(devicePixelRatioF()));
     RedrawPictures();
     QWidget::showEvent(event);
 }
 
 void TForm2::RedrawPictures() {
     for (int day = 0; day < 3; ++day) images_[day]->setPixmap(ConditionPicture(pictureIndex_[day], devicePixelRatioF()));
+}
+
+QList<QWidget*> TForm2::AccessibleChildren() const {
+    return {Label4, labels_[0], labels_[1], labels_[2], Label5};
 }
 
 void TForm2::ClearDayPicture(int day) {

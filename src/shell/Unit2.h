@@ -3,12 +3,17 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 #include "forecast/forecast_client.h"
 #include "forecast/forecast_state.h"
 #include "forecast/forecast_view.h"
 #include "forecast/refresh_cycle.h"
+#include "shell/boot_clock.h"
+#include "shell/hourly_schedule.h"
+#include "ui/accessibility.h"
 #include "ui/message_boxes.h"
 
 class QLabel;
@@ -20,26 +25,39 @@ class QAction;
 
 namespace velmaro {
 
+class FocusRing;
 class LinkLabel;
 
-// What the main window works with; tests pass their own openers and exit.
+// Opens an address in the user's browser; false when it could not be handed over.
+using UrlOpener = std::function<bool(const QUrl&)>;
+
+// What the main window works with; tests pass their own openers, exit and clocks.
 struct MainWindowServices {
     ForecastState& state;
     ForecastClient& client;
     RefreshFiles files;
     MessageBoxes& boxes;
-    std::function<void(const QUrl&)> openUrl;
+    UrlOpener openUrl;
     std::function<void()> exitProcess;
+    HourlySchedule::Clock bootClock = BootClockNow;
+    std::function<bool()> trayAvailable = {};
+    std::chrono::milliseconds trayRetry{2'000};
 };
 
 // The main window: station name and three day blocks over the background, the tray
 // icon with its menu, and the hourly refresh. It is hidden most of its life; closing
 // it only hides it.
-class TForm2 : public QWidget, public ForecastView {
+class TForm2 : public QWidget, public ForecastView, public AccessibleWindow {
     Q_OBJECT
 
 public:
     static constexpr int kRefreshIntervalMs = 3'600'000;
+    // How often the hourly tick is looked for beside its own timer, which stops
+    // counting while the system is suspended.
+    static constexpr int kWakeCheckMs = 30'000;
+    // How long the notification area is waited for: a desktop may start its
+    // panel after the program.
+    static constexpr int kTrayAttempts = 150;
 
     explicit TForm2(MainWindowServices services);
 
@@ -56,6 +74,12 @@ public:
     void N5Click();
     void N6Click();
 
+    // Another start of the program for this user asks for the window.
+    void ShowFromAnotherStart();
+
+    // The widgets that assistive technology reads, in the order they are on screen.
+    QList<QWidget*> AccessibleChildren() const override;
+
     void ClearDayPicture(int day) override;
     void SetDayPicture(int day, int pictureIndex) override;
     void SetDayText(int day, const std::u16string& text) override;
@@ -65,6 +89,7 @@ public:
     QSystemTrayIcon* TrayIcon1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QTimer* Timer1 = nullptr;
+    QTimer* WakeCheck = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -76,7 +101,9 @@ private:
     void ShowTrayWhenAvailable();
     void Guarded(const std::function<void()>& handler);
     void ShowAndRaise();
+    bool IsOnScreen() const;
     void RedrawPictures();
+    void RunDueTick(bool fromTimer1);
 
     MainWindowServices services_;
     QPointer<QWidget> form1_;
@@ -86,6 +113,8 @@ private:
     QLabel* Label4 = nullptr;
     LinkLabel* Label5 = nullptr;
     int pictureIndex_[3] = {-1, -1, -1};
+    FocusRing* focusRing_ = nullptr;
+    HourlySchedule schedule_;
     bool shownBefore_ = false;
     int trayAttempts_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "forecast/forecast_client.h"
 #include "forecast/forecast_state.h"
 #include "forecast/refresh_cycle.h"
+#include "shell/boot_clock.h"
 #include "ui/message_boxes.h"
 
 namespace velmaro {
@@ -20,8 +22,12 @@ struct ApplicationSetup {
     std::string serviceBase;
     RefreshFiles files;
     MessageBoxes& boxes;
-    std::function<void(const QUrl&)> openUrl;
+    std::function<bool(const QUrl&)> openUrl;
     std::function<void()> exitProcess;
+    // Tests set their own; the defaults are the system's.
+    std::function<std::chrono::milliseconds()> bootClock = BootClockNow;
+    std::function<bool()> trayAvailable = {};
+    std::chrono::milliseconds trayRetry{2'000};
 };
 
 // The program's start-up: the forecast state first, then the main window (which

@@ -6,16 +6,23 @@
 
 #include "settings/city_list.h"
 #include "settings/settings.h"
+#include "shell/Unit2.h"
 #include "shell/application.h"
 #include "ui/fonts.h"
 #include "ui/handler_guard.h"
 #include "ui/message_boxes.h"
 #include "ui/pictures.h"
+#include "ui/single_instance.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmaro"));
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // A second start for the same user brings the running program's window forward.
+    velmaro::SingleInstance instance;
+    if (!instance.BecomeFirst()) return 0;
+
     velmaro::InstallFallbackFonts();
     QApplication::setWindowIcon(velmaro::ApplicationIcon());
 
@@ -26,8 +33,10 @@ int main(int argc, char** argv) {
             std::string(velmaro::ForecastServiceBase()),
             {velmaro::SettingsFilePath(), velmaro::CityListFilePath()},
             boxes,
-            [](const QUrl& url) { QDesktopServices::openUrl(url); },
+            [](const QUrl& url) { return QDesktopServices::openUrl(url); },
             [] { std::exit(0); }});
+        QObject::connect(&instance, &velmaro::SingleInstance::showRequested, &program->Form2(),
+                         &velmaro::TForm2::ShowFromAnotherStart);
         QApplication::exec();
     });
     return 0;

@@ -7,6 +7,9 @@ namespace {
 
 void Show(QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QStringLiteral("Velmaro"), text, QMessageBox::Ok);
+    // The box holds up the code that opened it, but blocks no other window: the tray
+    // icon, its menu and both windows stay usable while it is open.
+    box.setWindowModality(Qt::WindowModal);
     box.exec();
 }
 

@@ -14,7 +14,8 @@ public:
     virtual void ShowError(const QString& text) = 0;
 };
 
-// Real modal boxes.
+// Real boxes: each waits for its OK before the code that opened it goes on, and
+// blocks no window meanwhile.
 class QtMessageBoxes : public MessageBoxes {
 public:
     void ShowMessage(const QString& text) override;

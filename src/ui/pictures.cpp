@@ -6,14 +6,13 @@
 
 namespace velmaro {
 
-QPixmap ConditionPicture(int index, qreal devicePixelRatio) {
-    if (index < 0 || index >= kPictogramCount) return {};
-    const QString path = QStringLiteral(":/velmaro/pictograms/condition-%1.svg")
-                             .arg(index + 1, 2, 10, QLatin1Char('0'));
+namespace {
+
+// An SVG picture rendered at size logical pixels for the device pixel ratio.
+QPixmap RenderSvg(const QString& path, QSize size, qreal devicePixelRatio) {
     QSvgRenderer renderer(path);
     if (!renderer.isValid()) return {};
-    const int side = qRound(kPictogramSize * devicePixelRatio);
-    QPixmap pixmap(side, side);
+    QPixmap pixmap(size * devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     renderer.render(&painter);
@@ -22,7 +21,18 @@ QPixmap ConditionPicture(int index, qreal devicePixelRatio) {
     return pixmap;
 }
 
-QPixmap BackgroundPicture() { return QPixmap(QStringLiteral(":/velmaro/background.jpg")); }
+}  // namespace
+
+QPixmap ConditionPicture(int index, qreal devicePixelRatio) {
+    if (index < 0 || index >= kPictogramCount) return {};
+    const QString path = QStringLiteral(":/velmaro/pictograms/condition-%1.svg")
+                             .arg(index + 1, 2, 10, QLatin1Char('0'));
+    return RenderSvg(path, QSize(kPictogramSize, kPictogramSize), devicePixelRatio);
+}
+
+QPixmap BackgroundPicture(qreal devicePixelRatio) {
+    return RenderSvg(QStringLiteral(":/velmaro/background.svg"), QSize(620, 341), devicePixelRatio);
+}
 
 QIcon ApplicationIcon() {
     QIcon icon;

@@ -13,8 +13,9 @@ inline constexpr int kPictogramSize = 40;
 // null pixmap when the index is outside the list or the picture is missing.
 QPixmap ConditionPicture(int index, qreal devicePixelRatio);
 
-// The main window's background, 620 x 341.
-QPixmap BackgroundPicture();
+// The main window's background, 620 x 341 logical pixels, rendered from its vector
+// source for the given device pixel ratio.
+QPixmap BackgroundPicture(qreal devicePixelRatio);
 
 // The application icon: the tray, both windows and the executable.
 QIcon ApplicationIcon();

@@ -11,102 +11,23 @@
 #include <QTest>
 #include <QTimer>
 
-#include <fstream>
 #include <memory>
 
 #include "settings/Unit1.h"
 #include "settings/file_io.h"
 #include "settings/settings.h"
 #include "shell/Unit2.h"
-#include "shell/application.h"
-#include "test_server.h"
-#include "text/base64.h"
+#include "gui_fixture.h"
 
 using namespace velmaro;
+using namespace velmaro::testing;
 
-namespace {
-
-// Records every box with what was on the screen when it came up.
-class RecordingBoxes : public MessageBoxes {
-public:
-    struct Shown {
-        QString text;
-        bool error = false;
-        bool anyWindowVisible = false;
-        bool settingsDialogExists = false;
-    };
-
-    void ShowMessage(const QString& text) override { Record(text, false); }
-    void ShowError(const QString& text) override { Record(text, true); }
-
-    std::vector<Shown> shown;
-
-private:
-    void Record(const QString& text, bool error) {
-        Shown entry{text, error, false, false};
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            entry.anyWindowVisible |= widget->isVisible();
-            entry.settingsDialogExists |= widget->objectName() == QLatin1String("Form1");
-        }
-        shown.push_back(entry);
-    }
-};
-
-const std::string kPayload = EncodeBase64(
-    "2011-03-14;-5;2;6;200;4;30;745;748;2011-03-15;-7;0;1;90;0;10;750;752;"
-    "2011-03-16;-1;3;17;360;12;90;740;741");
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-}  // namespace
-
-class VelmaroGuiTest : public QObject {
+class VelmaroGuiTest : public QObject, public GuiFixture {
     Q_OBJECT
 
-private:
-    std::unique_ptr<QTemporaryDir> home;
-    std::unique_ptr<TestServer> server;
-    RecordingBoxes boxes;
-    std::vector<QUrl> opened;
-    int exits = 0;
-    bool serviceDown = false;
-    RefreshFiles files;
-
-    std::unique_ptr<Application> Start() {
-        return std::make_unique<Application>(ApplicationSetup{
-            server->Base(), files, boxes, [this](const QUrl& url) { opened.push_back(url); },
-            [this] { ++exits; }});
-    }
-
-    std::filesystem::path Dir() const { return home->path().toStdString(); }
-
 private slots:
-    void init() {
-        home = std::make_unique<QTemporaryDir>();
-        qputenv("HOME", home->path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home->path() + "/.config").toUtf8());
-        files = {Dir() / "VIdorod.ini", Dir() / "mclist.dat"};
-        boxes.shown.clear();
-        opened.clear();
-        exits = 0;
-        serviceDown = false;
-        server = std::make_unique<TestServer>();
-        server->server.Get("/rppr.php", [this](const httplib::Request& request, httplib::Response& response) {
-            if (serviceDown) {
-                response.status = 503;
-                return;
-            }
-            response.set_content(request.has_param("itu") ? "27612" : kPayload, "text/plain");
-        });
-        server->server.Get("/rpprof.php", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("", "text/plain");
-        });
-        server->Start();
-    }
-
-    void cleanup() { server.reset(); }
+    void init() { Init(); }
+    void cleanup() { Cleanup(); }
 
     void mainWindowLayout() {
         auto app = Start();

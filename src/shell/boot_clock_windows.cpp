@@ -1,0 +1,10 @@
+#include <windows.h>
+
+#include "shell/boot_clock.h"
+
+namespace velmaro {
+
+// The tick count goes on while the system sleeps or hibernates.
+std::chrono::milliseconds BootClockNow() { return std::chrono::milliseconds(GetTickCount64()); }
+
+}  // namespace velmaro
