@@ -69,7 +69,8 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             boxWasOpen = box != nullptr;
-            QTest::mouseClick(link, Qt::LeftButton);
+            // Through the window system, where input to a blocked window is dropped.
+            QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, link->mapTo(&form, link->rect().center()));
             if (box != nullptr) box->accept();
         });
         QtMessageBoxes realBoxes;
