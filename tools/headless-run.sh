@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Runs the local forecast service and the program on a virtual display with a tray
-# host, clicks the tray icon so that the main window shows, saves a screenshot and
-# prints where it is. With --check it also verifies that the first refresh reached
-# the service and that "Выход" ends the program with exit code 0.
+# Runs the forecast service and the program on a virtual display with a tray host,
+# clicks the tray icon so that the main window shows, saves a screenshot beside the
+# build's binaries and prints where it is. With --check it runs the test build of
+# the program against a service on a free port, and also verifies that the first
+# refresh reached the service and that "Выход" ends the program with exit code 0.
 #   tools/headless-run.sh BIN_DIR [--check]
 set -euo pipefail
+# Window titles are Cyrillic: xdotool matches them only in a UTF-8 locale.
+export LC_ALL=C.UTF-8
 bin=$(cd "$1" && pwd)
 check=${2:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,10 +25,18 @@ wait_for() {  # wait_for SECONDS COMMAND...
   until "$@"; do (( SECONDS < until )) || return 1; sleep 0.2; done
 }
 
+if [[ "$check" == "--check" ]]; then
+  program_binary="$bin/velmaro_under_test" port=0
+else
+  program_binary="$bin/velmaro" port=8765
+fi
+
 # The program looks for its files beside itself: run a copy in a fresh folder.
 mkdir -p "$work/program" "$work/home"
-cp "$bin/velmaro" "$root/assets/mclist.dat" "$work/program/"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/home"
+mkdir -m 0700 "$work/runtime"
+cp "$program_binary" "$work/program/velmaro"
+cp "$root/assets/mclist.dat" "$work/program/"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 pids+=($!)
@@ -35,11 +46,13 @@ trayer --edge top --align right --widthtype request --height 24 --SetDockType tr
   --transparent false >/dev/null 2>&1 &
 pids+=($!)
 
-"$bin/velmaro-forecast-service" --port 8765 --provider "${VELMARO_PROVIDER:-generated}" \
+"$bin/velmaro-forecast-service" --port "$port" --provider "${VELMARO_PROVIDER:-generated}" \
   --city-list "$root/assets/mclist.dat" --stations "$root/assets/stations.csv" >"$work/service.log" 2>&1 &
 pids+=($!)
 wait_for 10 grep -q listening "$work/service.log" || fail "the forecast service did not start: $(cat "$work/service.log")"
 echo "forecast service: $(head -n 1 "$work/service.log")"
+export VELMARO_TEST_SERVICE_BASE
+VELMARO_TEST_SERVICE_BASE=$(sed -n 's/^listening on \([^ ]*\).*/\1/p' "$work/service.log" | head -n 1)
 
 "$work/program/velmaro" >"$work/program.log" 2>&1 &
 program=$!
@@ -54,8 +67,9 @@ xdotool mousemove "$tray_x" "$tray_y" click 1
 wait_for 10 bash -c "xdotool search --onlyvisible --name 'Прогноз погоды от Зорвента' >/dev/null" \
   || fail "the tray click did not show the main window"
 sleep 1
-mkdir -p "$root/build/screenshots"
-shot="$root/build/screenshots/velmaro-$(date +%Y%m%d-%H%M%S).png"
+shots="$(dirname "$bin")/screenshots"
+mkdir -p "$shots"
+shot="$shots/velmaro-$(date +%Y%m%d-%H%M%S).png"
 import -window root "$shot"
 echo "screenshot: $shot"
 

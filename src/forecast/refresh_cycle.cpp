@@ -10,7 +10,7 @@ namespace velmaro {
 
 void RunRefreshCycle(ForecastState& state, ForecastClient& client, const RefreshFiles& files,
                      const WeekdayNameFunction& weekdayName, ForecastView& view) {
-    const Settings settings = ReadSettings(files.settings);
+    const Settings settings = ReadSettings(files.settings, files.settingsDefaults);
     client.ApplyConnectionSettings(settings);
     const std::string stationCode =
         ResolveStationCode(settings.StationIndex, files.cityList, state.CityLineFields);

@@ -16,6 +16,7 @@ inline constexpr std::u16string_view kNoDataMessage = u"По Вашему зап
 struct RefreshFiles {
     std::filesystem::path settings;  // VIdorod.ini
     std::filesystem::path cityList;  // mclist.dat
+    std::filesystem::path settingsDefaults = {};  // read while VIdorod.ini is missing
 };
 
 // One refresh: settings, connection, station, download, decoding, then the window.

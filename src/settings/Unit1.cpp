@@ -130,7 +130,7 @@ void TForm1::BuildLayout() {
 void TForm1::Guarded(const std::function<void()>& handler) { RunHandler(services_.boxes, handler); }
 
 void TForm1::FormCreate() {
-    const Settings settings = ReadSettings(services_.settingsFile);
+    const Settings settings = ReadSettings(services_.settingsFile, services_.settingsDefaults);
     connectionMode_ = settings.ConnectionMode;
 
     (settings.ConnectionMode == 1 ? RadioButton1 : RadioButton2)->setChecked(true);
@@ -197,7 +197,7 @@ void TForm1::Button1Click() {
     settings.AutoStart = CheckBox1->isChecked() ? 1 : 0;
     settings.StationIndex = ComboBox1->currentIndex();
     settings.StationName = ComboBox1->currentIndex() >= 0 ? ComboBox1->currentText().toStdU16String() : std::u16string();
-    WriteSettings(services_.settingsFile, settings);
+    WriteSettings(services_.settingsFile, settings, services_.settingsDefaults);
     services_.refresh();
     hide();
 }

@@ -22,6 +22,7 @@ namespace velmaro {
 
 struct SettingsDialogServices {
     std::filesystem::path settingsFile;
+    std::filesystem::path settingsDefaults;  // read while settingsFile is missing
     std::filesystem::path cityListFile;
     MessageBoxes& boxes;
     std::function<void()> refresh;  // the refresh cycle, run after OK has saved

@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "settings/file_io.h"
-#include "settings/program_directory.h"
 #include "text/windows1251.h"
 
 namespace velmaro {
@@ -36,8 +35,6 @@ std::string FieldOfEntry(const CityList& list, std::int32_t position, std::int32
 
 CityListReadError::CityListReadError(const std::filesystem::path& path)
     : std::runtime_error("Cannot open file \"" + PathText(path) + "\"") {}
-
-std::filesystem::path CityListFilePath() { return ProgramDirectory() / "mclist.dat"; }
 
 std::optional<CityList> LoadCityList(const std::filesystem::path& path) {
     std::error_code error;

@@ -26,9 +26,6 @@ struct CityList {
     std::vector<std::u16string> Lines;
 };
 
-// ProgramDirectory() followed by "mclist.dat".
-std::filesystem::path CityListFilePath();
-
 // Nothing when the file is missing; throws CityListReadError when it cannot be read.
 std::optional<CityList> LoadCityList(const std::filesystem::path& path);
 

@@ -1,7 +1,9 @@
 #include "settings/settings.h"
 
+#include <system_error>
+
+#include "settings/file_io.h"
 #include "settings/ini_file.h"
-#include "settings/program_directory.h"
 #include "settings/secret.h"
 
 namespace velmaro {
@@ -12,10 +14,10 @@ constexpr std::u16string_view kStation = u"pr";
 
 }  // namespace
 
-std::filesystem::path SettingsFilePath() { return ProgramDirectory() / "VIdorod.ini"; }
-
-Settings ReadSettings(const std::filesystem::path& iniPath) {
-    const IniFile ini(iniPath);
+Settings ReadSettings(const std::filesystem::path& iniPath, const std::filesystem::path& defaultsPath) {
+    std::error_code error;
+    const bool useDefaults = !defaultsPath.empty() && !std::filesystem::exists(iniPath, error);
+    const IniFile ini(useDefaults ? defaultsPath : iniPath);
     const Settings defaults;
     Settings settings;
     settings.ConnectionMode = ini.ReadInteger(kConnection, u"sConn", defaults.ConnectionMode);
@@ -32,7 +34,14 @@ Settings ReadSettings(const std::filesystem::path& iniPath) {
     return settings;
 }
 
-void WriteSettings(const std::filesystem::path& iniPath, const Settings& settings) {
+void WriteSettings(const std::filesystem::path& iniPath, const Settings& settings,
+                   const std::filesystem::path& defaultsPath) {
+    std::error_code error;
+    if (!std::filesystem::exists(iniPath, error)) {
+        std::filesystem::create_directories(iniPath.parent_path(), error);
+        const auto defaults = defaultsPath.empty() ? std::nullopt : ReadBytes(defaultsPath);
+        if (defaults && !ReplaceFileContents(iniPath, *defaults)) throw IniWriteError(iniPath);
+    }
     IniFile ini(iniPath);
     ini.WriteInteger(kConnection, u"sConn", settings.ConnectionMode);
     ini.WriteString(kConnection, u"proxy", settings.ProxyHost);

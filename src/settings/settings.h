@@ -24,16 +24,18 @@ struct Settings {
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 
-// ProgramDirectory() followed by "VIdorod.ini".
-std::filesystem::path SettingsFilePath();
-
 // Every field from the file, its default where the file or the value is missing.
+// While the file does not exist, a given defaults file is read in its place.
 // Never fails and never writes.
-Settings ReadSettings(const std::filesystem::path& iniPath);
+Settings ReadSettings(const std::filesystem::path& iniPath,
+                      const std::filesystem::path& defaultsPath = {});
 
 // Writes sConn, proxy, pport, plogin, ppass, autoload, stan, stname in this order
 // (ppass not when KeepStoredProxyPassword holds and ProxyPassword is empty).
+// A new file starts as a copy of the defaults file, if one is given, so that what
+// the defaults hold beyond these values is kept; its folder is made when missing.
 // Throws IniWriteError ("Unable to write to <path>") at the first value that fails.
-void WriteSettings(const std::filesystem::path& iniPath, const Settings& settings);
+void WriteSettings(const std::filesystem::path& iniPath, const Settings& settings,
+                   const std::filesystem::path& defaultsPath = {});
 
 }  // namespace velmaro

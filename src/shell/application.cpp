@@ -11,7 +11,8 @@ Application::Application(ApplicationSetup setup)
         state_, client_, setup_.files, setup_.boxes, setup_.openUrl, setup_.exitProcess,
         setup_.bootClock, setup_.trayAvailable, setup_.trayRetry});
     form1_ = std::make_unique<TForm1>(SettingsDialogServices{
-        setup_.files.settings, setup_.files.cityList, setup_.boxes, [this] { form2_->Timer1Timer(); }});
+        setup_.files.settings, setup_.files.settingsDefaults, setup_.files.cityList, setup_.boxes,
+        [this] { form2_->Timer1Timer(); }});
     form2_->SetSettingsDialog(form1_.get());
 }
 

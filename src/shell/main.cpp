@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "settings/city_list.h"
-#include "settings/settings.h"
+#include "settings/file_locations.h"
 #include "shell/Unit2.h"
 #include "shell/application.h"
+#include "shell/service_base.h"
 #include "ui/fonts.h"
 #include "ui/handler_guard.h"
 #include "ui/message_boxes.h"
@@ -26,12 +26,13 @@ int main(int argc, char** argv) {
     velmaro::InstallFallbackFonts();
     QApplication::setWindowIcon(velmaro::ApplicationIcon());
 
+    const velmaro::SettingsLocation settings = velmaro::SettingsFileLocation();
     velmaro::QtMessageBoxes boxes;
     std::unique_ptr<velmaro::Application> program;
     velmaro::RunHandler(boxes, [&] {
         program = std::make_unique<velmaro::Application>(velmaro::ApplicationSetup{
-            std::string(velmaro::ForecastServiceBase()),
-            {velmaro::SettingsFilePath(), velmaro::CityListFilePath()},
+            velmaro::ServiceBaseOfThisBuild(),
+            {settings.file, velmaro::CityListFilePath(), settings.defaults},
             boxes,
             [](const QUrl& url) { return QDesktopServices::openUrl(url); },
             [] { std::exit(0); }});

@@ -1,0 +1,61 @@
+#include "settings/file_locations_linux.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <system_error>
+
+#include "settings/program_directory.h"
+#include "settings/user_config_directory.h"
+
+namespace velmaro {
+namespace {
+
+constexpr const char* kSettingsName = "VIdorod.ini";
+constexpr const char* kCityListName = "mclist.dat";
+
+// As for the settings file itself, root goes by the write bits, not its privilege.
+bool MayWrite(const std::filesystem::path& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return false;
+    if (geteuid() == 0) return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return access(path.c_str(), W_OK) == 0;
+}
+
+bool Exists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+}  // namespace
+
+SettingsLocation ChooseSettingsLocation(const std::filesystem::path& programDirectory,
+                                        const std::filesystem::path& userConfigDirectory) {
+    const std::filesystem::path beside = programDirectory / kSettingsName;
+    const bool besideWritable = Exists(beside) ? MayWrite(beside) : MayWrite(programDirectory);
+    if (besideWritable) return {beside, {}};
+    return {userConfigDirectory / "velmaro" / kSettingsName, Exists(beside) ? beside : std::filesystem::path()};
+}
+
+std::filesystem::path ChooseCityListPath(const std::filesystem::path& programDirectory,
+                                         const std::filesystem::path& dataDirectory) {
+    const std::filesystem::path beside = programDirectory / kCityListName;
+    if (Exists(beside) || !Exists(dataDirectory / kCityListName)) return beside;
+    return dataDirectory / kCityListName;
+}
+
+SettingsLocation SettingsFileLocation() {
+    const std::filesystem::path programDirectory = ProgramDirectory();
+    try {
+        return ChooseSettingsLocation(programDirectory, UserConfigDirectory());
+    } catch (const UserConfigDirectoryError&) {
+        // Without a home folder only the program's own folder is left.
+        return {programDirectory / kSettingsName, {}};
+    }
+}
+
+std::filesystem::path CityListFilePath() {
+    return ChooseCityListPath(ProgramDirectory(), VELMARO_DATA_DIR);
+}
+
+}  // namespace velmaro

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# A newcomer's first run: tools/run.sh from a fresh copy of the project, as an
+# ordinary user in a login shell with no locale set (the POSIX locale), must end
+# with exit code 0 and a screenshot. As root the test makes a throwaway user for it
+# and removes the user afterwards; as an ordinary user it runs as that user.
+#   tests/linux/newcomer_run_test.sh SOURCE_DIR
+set -euo pipefail
+source_dir=$(cd "$1" && pwd)
+fail() { echo "newcomer run: $*" >&2; exit 1; }
+
+copy_project() {  # copy_project DESTINATION: the tracked files, without any build
+  mkdir -p "$1"
+  if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$source_dir" ls-files -z | (cd "$source_dir" && xargs -0 tar -cf -) | tar -xf - -C "$1"
+  else
+    tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$1"
+  fi
+}
+
+if [[ $(id -u) -eq 0 ]]; then
+  user="velmaro-newcomer-$$"
+  useradd --create-home --shell /bin/bash "$user"
+  trap 'pkill -u "$user" 2>/dev/null || true; userdel --remove "$user" 2>/dev/null || true' EXIT
+  home=$(getent passwd "$user" | cut -d: -f6)
+  copy_project "$home/velmaro"
+  chown -R "$user:" "$home/velmaro"
+  output=$(su - "$user" -c 'unset LANG LANGUAGE LC_ALL; cd ~/velmaro && tools/run.sh' 2>&1) \
+    || fail "tools/run.sh failed: $output"
+else
+  home=$(mktemp -d)
+  trap 'rm -rf "$home"' EXIT
+  copy_project "$home/velmaro"
+  output=$(cd "$home/velmaro" && env -i HOME="$home" PATH="$PATH" USER="${USER:-}" bash -l -c tools/run.sh 2>&1) \
+    || fail "tools/run.sh failed: $output"
+fi
+echo "$output" | tail -n 5
+shot=$(echo "$output" | sed -n 's/^screenshot: //p' | tail -n 1)
+[[ -n "$shot" && -s "$shot" ]] || fail "no screenshot"
+echo "tools/run.sh ended with exit code 0 and saved $shot"

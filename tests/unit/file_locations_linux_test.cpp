@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "settings/file_locations_linux.h"
+#include "settings/settings.h"
+#include "temp_home.h"
+
+namespace velmaro {
+namespace {
+
+// A program folder, a user configuration folder and an installed data folder.
+class FileLocationsTest : public TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        std::filesystem::create_directories(Program());
+        std::filesystem::create_directories(Data());
+    }
+
+    void TearDown() override {
+        chmod(Program().c_str(), 0755);
+        TempHomeTest::TearDown();
+    }
+
+    std::filesystem::path Program() const { return Root() / "usr" / "lib" / "velmaro"; }
+    std::filesystem::path Data() const { return Root() / "usr" / "share" / "velmaro"; }
+    std::filesystem::path UserFile() const { return ConfigHome() / "velmaro" / "VIdorod.ini"; }
+    void ProtectProgramFolder() const { chmod(Program().c_str(), 0555); }
+};
+
+TEST_F(FileLocationsTest, AWritableProgramFolderKeepsTheSettingsBesideTheProgram) {
+    const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome());
+    EXPECT_EQ(location.file, Program() / "VIdorod.ini");
+    EXPECT_TRUE(location.defaults.empty());
+}
+
+TEST_F(FileLocationsTest, AWritableFileInAProtectedFolderIsStillUsed) {
+    WriteFile(Program() / "VIdorod.ini", "[pr]\r\nstan=5\r\n");
+    ProtectProgramFolder();
+    EXPECT_EQ(ChooseSettingsLocation(Program(), ConfigHome()).file, Program() / "VIdorod.ini");
+}
+
+TEST_F(FileLocationsTest, AProtectedProgramFolderSendsTheSettingsToTheUsersConfiguration) {
+    ProtectProgramFolder();
+    const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome());
+    EXPECT_EQ(location.file, UserFile());
+    EXPECT_TRUE(location.defaults.empty());
+
+    Settings settings;
+    settings.StationIndex = 7;
+    WriteSettings(location.file, settings, location.defaults);
+    EXPECT_EQ(ReadSettings(location.file, location.defaults).StationIndex, 7);
+    EXPECT_FALSE(std::filesystem::exists(Program() / "VIdorod.ini"));
+}
+
+TEST_F(FileLocationsTest, SettingsBesideAProtectedProgramAreTheDefaultsUntilTheUserSaves) {
+    WriteFile(Program() / "VIdorod.ini", "[settings]\r\nsConn=2\r\nproxy=site-proxy\r\nextra=kept\r\n");
+    chmod((Program() / "VIdorod.ini").c_str(), 0444);
+    ProtectProgramFolder();
+    const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome());
+    EXPECT_EQ(location.file, UserFile());
+    EXPECT_EQ(location.defaults, Program() / "VIdorod.ini");
+
+    Settings settings = ReadSettings(location.file, location.defaults);
+    EXPECT_EQ(settings.ConnectionMode, 2);
+    EXPECT_EQ(settings.ProxyHost, u"site-proxy");
+    settings.StationIndex = 3;
+    WriteSettings(location.file, settings, location.defaults);
+    const std::string saved = ReadFile(UserFile());
+    EXPECT_NE(saved.find("extra=kept\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("stan=3\r\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(Program() / "VIdorod.ini"), "[settings]\r\nsConn=2\r\nproxy=site-proxy\r\nextra=kept\r\n");
+    // From now on the user's own file counts, not the defaults.
+    WriteFile(Program() / "VIdorod.ini", "");
+    EXPECT_EQ(ReadSettings(location.file, location.defaults).StationIndex, 3);
+}
+
+TEST_F(FileLocationsTest, TheCityListBesideTheProgramElseTheInstalledOne) {
+    EXPECT_EQ(ChooseCityListPath(Program(), Data()), Program() / "mclist.dat");  // neither: named for the message
+    WriteFile(Data() / "mclist.dat", "27612;Москва\r\n");
+    EXPECT_EQ(ChooseCityListPath(Program(), Data()), Data() / "mclist.dat");
+    WriteFile(Program() / "mclist.dat", "27612;Москва\r\n");
+    EXPECT_EQ(ChooseCityListPath(Program(), Data()), Program() / "mclist.dat");
+}
+
+}  // namespace
+}  // namespace velmaro
