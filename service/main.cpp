@@ -41,7 +41,8 @@ StationNames LoadStationNames(const std::filesystem::path& path) {
 }
 
 std::vector<std::filesystem::path> DataFolders() {
-    return {velmaro::ProgramDirectory(), VELMARO_DATA_DIR};
+    const std::filesystem::path program = velmaro::ProgramDirectory();
+    return {program, (program / VELMARO_DATA_FROM_PROGRAM).lexically_normal()};
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
     StationNames names;
     std::unique_ptr<ForecastSource> source;
     try {
-        names = LoadStationNames(options.cityList);
+        if (!options.cityList.empty()) names = LoadStationNames(options.cityList);
         StationLocations stations = LoadStationLocations(options.stations);
         source = options.provider == Provider::Generated
                      ? MakeGeneratedSource(std::move(stations))

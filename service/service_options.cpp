@@ -74,15 +74,14 @@ ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
             return Error("unknown option: " + name);
         }
     }
-    for (auto [path, name, option] :
-         {std::tuple{&options.cityList, "mclist.dat", "--city-list"},
-          std::tuple{&options.stations, "stations.csv", "--stations"}}) {
-        if (!path->empty()) continue;
-        const auto found = FindIn(dataFolders, name);
-        if (!found)
-            return Error(std::string("no ") + name + " in " + FolderList(dataFolders) + "; name one with " + option);
-        *path = *found;
+    if (options.stations.empty()) {
+        const auto found = FindIn(dataFolders, "stations.csv");
+        if (!found) return Error("no stations.csv in " + FolderList(dataFolders) + "; name one with --stations");
+        options.stations = *found;
     }
+    // The city list only names the stations on the week pages: a server may run
+    // the service without the program's files.
+    if (options.cityList.empty()) options.cityList = FindIn(dataFolders, "mclist.dat").value_or(std::filesystem::path());
     return {options, {}, false};
 }
 

@@ -12,7 +12,7 @@ enum class Provider { OpenMeteo, Generated };
 struct ServiceOptions {
     int port = 8765;
     std::string listen = "127.0.0.1";
-    std::filesystem::path cityList;
+    std::filesystem::path cityList;  // empty: none found, pages show station numbers
     std::filesystem::path stations;
     Provider provider = Provider::OpenMeteo;
     std::string upstream = "https://api.open-meteo.com";
@@ -29,8 +29,8 @@ inline constexpr const char* kServiceUsage =
     "usage: velmaro-forecast-service [--port N] [--listen ADDRESS] [--city-list FILE] "
     "[--stations FILE] [--provider open-meteo|generated] [--upstream URL] [--cache-minutes N]";
 
-// The command line (without the program's name). mclist.dat and stations.csv not
-// named on it are looked for in dataFolders, in order.
+// The command line (without the program's name). stations.csv and mclist.dat not
+// named on it are looked for in dataFolders, in order; only stations.csv must be found.
 ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
                                   const std::vector<std::filesystem::path>& dataFolders);
 

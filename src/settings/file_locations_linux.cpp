@@ -55,7 +55,8 @@ SettingsLocation SettingsFileLocation() {
 }
 
 std::filesystem::path CityListFilePath() {
-    return ChooseCityListPath(ProgramDirectory(), VELMARO_DATA_DIR);
+    const std::filesystem::path program = ProgramDirectory();
+    return ChooseCityListPath(program, (program / VELMARO_DATA_FROM_PROGRAM).lexically_normal());
 }
 
 }  // namespace velmaro

@@ -17,6 +17,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmaro"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmaro.Velmaro"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     // A second start for the same user brings the running program's window forward.

@@ -1,12 +1,19 @@
 #include "ui/focus_ring.h"
 
-#include <QApplication>
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace velmaro {
 namespace {
 
 constexpr int kMargin = 2;
+
+// The frame marks focus that the keyboard moved, as browsers do: a click or the
+// window being activated shows none.
+bool CameFromKeyboard(Qt::FocusReason reason) {
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
 
 }  // namespace
 
@@ -15,16 +22,23 @@ FocusRing::FocusRing(QWidget* window) : QWidget(window) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     hide();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { Follow(now); });
+    // The focus events tell why the focus moved; focusChanged does not.
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (child != this && child->focusPolicy() != Qt::NoFocus) child->installEventFilter(this);
 }
 
-void FocusRing::Follow(QWidget* focused) {
-    QWidget* window = parentWidget();
-    if (focused == nullptr || focused == window || !window->isAncestorOf(focused)) {
+bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && event->type() == QEvent::FocusIn &&
+        CameFromKeyboard(static_cast<QFocusEvent*>(event)->reason()))
+        Surround(widget);
+    else if (event->type() == QEvent::FocusOut)
         hide();
-        return;
-    }
-    const QRect area(focused->mapTo(window, QPoint(0, 0)), focused->size());
+    return false;
+}
+
+void FocusRing::Surround(QWidget* focused) {
+    const QRect area(focused->mapTo(parentWidget(), QPoint(0, 0)), focused->size());
     setGeometry(area.adjusted(-kMargin, -kMargin, kMargin, kMargin));
     raise();
     show();

@@ -4,9 +4,9 @@
 
 namespace velmaro {
 
-// A frame drawn around whichever child of its window has the keyboard focus, for
-// windows whose controls (labels, links) draw no focus of their own. It takes no
-// clicks and is no part of the accessibility tree.
+// A frame drawn around the child of its window that the keyboard moved the focus to,
+// for windows whose controls (labels, links) draw no focus of their own; made after
+// those controls. It takes no clicks and is no part of the accessibility tree.
 class FocusRing : public QWidget {
     Q_OBJECT
 
@@ -14,10 +14,11 @@ public:
     explicit FocusRing(QWidget* window);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void Follow(QWidget* focused);
+    void Surround(QWidget* focused);
 };
 
 }  // namespace velmaro

@@ -65,13 +65,22 @@ TEST_F(ServiceOptionsTest, BadOptionsGiveOneClearLine) {
     }
 }
 
-TEST_F(ServiceOptionsTest, AMissingDataFileIsNamedWithTheOptionThatGivesIt) {
+TEST_F(ServiceOptionsTest, AMissingStationsFileIsNamedWithTheOptionThatGivesIt) {
     std::filesystem::remove(Root() / "share" / "stations.csv");
     const ParsedOptions parsed = Parse({});
     ASSERT_FALSE(parsed.options.has_value());
     EXPECT_NE(parsed.error.find("stations.csv"), std::string::npos);
     EXPECT_NE(parsed.error.find("--stations"), std::string::npos);
     EXPECT_TRUE(Parse({"--stations", "given.csv"}).options.has_value());
+}
+
+// A server may run the service without the program's city list.
+TEST_F(ServiceOptionsTest, NoCityListFoundMeansNoNames) {
+    std::filesystem::remove(Root() / "beside" / "mclist.dat");
+    std::filesystem::remove(Root() / "share" / "mclist.dat");
+    const ParsedOptions parsed = Parse({});
+    ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
+    EXPECT_TRUE(parsed.options->cityList.empty());
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds both Debian packages with tools/package.sh from a fresh copy of the project
+# and checks them: lintian reports no errors, the metainfo passes AppStream's
+# validation, the desktop entry passes desktop-file-validate, and the installed
+# service and program, unpacked into a throwaway root and run in a network
+# namespace of their own (so port 8765 is theirs alone), show a forecast.
+#   tests/linux/package_test.sh SOURCE_DIR
+set -euo pipefail
+source_dir=$(cd "$1" && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "package test: $*" >&2; exit 1; }
+
+mkdir "$work/source"
+if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git -C "$source_dir" ls-files -z | (cd "$source_dir" && xargs -0 tar -cf -) | tar -xf - -C "$work/source"
+else
+  tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$work/source"
+fi
+"$work/source/tools/package.sh"
+debs=("$work"/source/build/package/*.deb)
+[[ ${#debs[@]} -eq 2 ]] || fail "expected two packages, found: ${debs[*]}"
+
+for deb in "${debs[@]}"; do
+  echo "== $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
+  dpkg-deb --field "$deb" Package Version Depends Recommends
+  report=$(lintian --no-tag-display-limit "$deb" 2>&1 || true)
+  echo "${report:-lintian: no tags}"
+  if grep -q '^E: ' <<<"$report"; then fail "lintian found errors in $(basename "$deb")"; fi
+  dpkg -x "$deb" "$work/root"
+done
+grep -q 'libcpp-httplib\|httplib' <(dpkg-deb --field "$work"/source/build/package/velmaro_*.deb Depends) \
+  && fail "the program must not depend on cpp-httplib"
+
+appstreamcli validate --no-net "$work/root/usr/share/metainfo/io.github.velmaro.Velmaro.metainfo.xml" \
+  || fail "the metainfo does not validate"
+desktop-file-validate "$work/root/usr/share/applications/io.github.velmaro.Velmaro.desktop" \
+  || fail "the desktop entry does not validate"
+test -L "$work/root/usr/bin/velmaro" || fail "no velmaro link on the PATH"
+grep -q "ExecStart=/usr/lib/velmaro/velmaro-forecast-service" \
+  "$work/root/usr/lib/systemd/user/velmaro-forecast-service.service" || fail "no systemd user unit"
+
+# The README's lines, with the service started by hand instead of by systemd,
+# and generated forecasts so that nothing leaves the machine.
+cat >"$work/run-installed.sh" <<RUN
+set -euo pipefail
+ip link set lo up
+"$work/root/usr/lib/velmaro/velmaro-forecast-service" --provider generated >"$work/service.log" 2>&1 &
+for _ in \$(seq 50); do grep -q listening "$work/service.log" && break; sleep 0.1; done
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" \
+  QT_QPA_PLATFORM=offscreen timeout 20 "$work/root/usr/bin/velmaro" >"$work/program.log" 2>&1 &
+for _ in \$(seq 150); do grep -q 'rpprof.php?s=27612 HTTP/1.1 200' "$work/service.log" && break; sleep 0.1; done
+kill %1 %2 2>/dev/null || true
+RUN
+mkdir -p "$work/home" && mkdir -m 0700 "$work/runtime"
+if [[ $(id -u) -eq 0 ]]; then
+  unshare --net bash "$work/run-installed.sh"
+else
+  unshare --net --map-root-user bash "$work/run-installed.sh"
+fi
+cat "$work/service.log"
+grep -q 'GET /rppr.php?s=27612 HTTP/1.1 200' "$work/service.log" || fail "the installed program asked for no forecast"
+grep -q 'GET /rpprof.php?s=27612 HTTP/1.1 200' "$work/service.log" || fail "the installed program's refresh did not finish"
+echo "the installed program got its forecast from the installed service"
