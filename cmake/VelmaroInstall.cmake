@@ -99,16 +99,16 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME velmaro)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "velmaro-forecast-service, xdg-utils")
 set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "three-day weather forecast in the notification area
- Velmaro keeps the three-day forecast of one chosen weather station of the
- Russian weather network ready in the notification area: conditions,
- temperatures, wind, pressure and the chance of precipitation. It refreshes
- every hour and on demand, opens the week forecast in the browser and connects
- directly or through a proxy with a login. Its interface is in Russian.")
+Velmaro keeps the three-day forecast of one chosen weather station of the
+Russian weather network ready in the notification area: conditions,
+temperatures, wind, pressure and the chance of precipitation. It refreshes
+every hour and on demand, opens the week forecast in the browser and connects
+directly or through a proxy with a login. Its interface is in Russian.")
 set(CPACK_DEBIAN_SERVICE_PACKAGE_NAME velmaro-forecast-service)
 set(CPACK_DEBIAN_SERVICE_PACKAGE_SECTION web)
 set(CPACK_COMPONENT_SERVICE_DESCRIPTION "forecast service for the Velmaro weather gadget
- A small HTTP service that answers the Velmaro program's requests with real
- forecasts from Open-Meteo (weather data under CC BY 4.0), cached per station,
- and serves week forecast pages. It comes with a systemd user unit; it can also
- serve many users of the program from one server.")
+A small HTTP service that answers the Velmaro program's requests with real
+forecasts from Open-Meteo (weather data under CC BY 4.0), cached per station,
+and serves week forecast pages. It comes with a systemd user unit; it can also
+serve many users of the program from one server.")
 include(CPack)

@@ -53,6 +53,15 @@ bool ForecastCache::Usable(const ProviderForecast* forecast) const {
     return std::chrono::sys_days{forecast->days.front().date} >= std::chrono::sys_days{stationToday};
 }
 
+// A provider that throws has failed like any other.
+FetchOutcome ForecastCache::FetchGuarded(const std::string& station) const {
+    try {
+        return fetch_(station);
+    } catch (...) {
+        return {};
+    }
+}
+
 CacheAnswer ForecastCache::Get(const std::string& station) {
     std::unique_lock lock(mutex_);
     const std::shared_ptr<Entry> entry = Touch(station);
@@ -73,12 +82,7 @@ CacheAnswer ForecastCache::Get(const std::string& station) {
 
     entry->fetching = true;
     lock.unlock();
-    FetchOutcome outcome;
-    try {
-        outcome = fetch_(station);
-    } catch (...) {
-        outcome = {};
-    }
+    FetchOutcome outcome = FetchGuarded(station);
     lock.lock();
     entry->fetching = false;
     CacheAnswer answer;
@@ -91,8 +95,7 @@ CacheAnswer ForecastCache::Get(const std::string& station) {
         entry->failedAt = clock_.now();
         if (Usable(entry->forecast.get())) answer = {entry->forecast, CacheUse::Stale, {}};
     }
-    outcome.forecast.reset();
-    answer.fetched = std::move(outcome);
+    answer.fetched = std::move(outcome.upstream);
     fetched_.notify_all();
     return answer;
 }

@@ -18,18 +18,22 @@ namespace velmaro::service {
 enum class CacheUse { Hit, Miss, Stale, None };
 const char* CacheUseName(CacheUse use);
 
-// The outcome of one upstream request.
-struct FetchOutcome {
-    std::optional<ProviderForecast> forecast;  // nothing when the provider failed
+// How one upstream request went, for the log.
+struct UpstreamTry {
     long status = 0;
     std::chrono::milliseconds took{0};
-    std::string error;  // why there is no forecast, for the log
+    std::string error;  // why there is no forecast
+};
+
+struct FetchOutcome {
+    std::optional<ProviderForecast> forecast;  // nothing when the provider failed
+    UpstreamTry upstream;
 };
 
 struct CacheAnswer {
     std::shared_ptr<const ProviderForecast> forecast;  // null: nothing usable
     CacheUse use = CacheUse::None;
-    std::optional<FetchOutcome> fetched;  // set when this request went upstream
+    std::optional<UpstreamTry> fetched;  // set when this request went upstream
 };
 
 // The clocks the cache reads; tests set their own.
@@ -68,6 +72,7 @@ private:
 
     std::shared_ptr<Entry> Touch(const std::string& station);
     bool Usable(const ProviderForecast* forecast) const;
+    FetchOutcome FetchGuarded(const std::string& station) const;
 
     std::chrono::minutes lifetime_;
     Fetch fetch_;

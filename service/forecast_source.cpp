@@ -58,12 +58,12 @@ public:
 private:
     FetchOutcome Fetch(const std::string& station) {
         const UpstreamAnswer answer = client_.Get(OpenMeteoQuery(stations_.at(station)));
-        FetchOutcome outcome{std::nullopt, answer.status, answer.took, answer.error};
+        FetchOutcome outcome{std::nullopt, {answer.status, answer.took, answer.error}};
         if (answer.status >= 200 && answer.status <= 299) {
             outcome.forecast = ParseOpenMeteoForecast(answer.body);
-            if (!outcome.forecast) outcome.error = "not the forecast asked for";
-        } else if (outcome.error.empty()) {
-            outcome.error = "status " + std::to_string(answer.status);
+            if (!outcome.forecast) outcome.upstream.error = "not the forecast asked for";
+        } else if (outcome.upstream.error.empty()) {
+            outcome.upstream.error = "status " + std::to_string(answer.status);
         }
         return outcome;
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds with a CMake preset and runs every test.
-#   tools/test.sh          the dev preset
+#   tools/test.sh          the dev preset, with the newcomer's run and the Debian packages
 #   tools/test.sh asan     AddressSanitizer and UndefinedBehaviorSanitizer
 #   tools/test.sh mingw    the core cross-built for Windows, its tests run under Wine
 set -euo pipefail
@@ -10,6 +10,8 @@ if [[ "$preset" == mingw ]]; then
   tools/ensure-packages.sh tools/debian-packages-windows.txt
 else
   tools/ensure-packages.sh
+  # The dev suite also builds and checks the Debian packages.
+  [[ "$preset" == dev ]] && tools/ensure-packages.sh tools/debian-packages-package.txt
 fi
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$(nproc)"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "settings/autostart.h"
@@ -64,6 +65,12 @@ TEST_F(AutoStartTest, SetsAndRemovesTheEntry) {
     EXPECT_NE(text.find("\nName=Velmaro\n"), std::string::npos);
     EXPECT_NE(text.find("\nExec=" + DesktopExecValue(PathText(ExecutablePath())) + "\n"),
               std::string::npos);
+    EXPECT_NE(text.find("\nIcon=velmaro\n"), std::string::npos);
+    EXPECT_NE(text.find("\nComment="), std::string::npos);
+    // What desktops read it with accepts it.
+    if (std::system("command -v desktop-file-validate >/dev/null") == 0) {
+        EXPECT_EQ(std::system(("desktop-file-validate '" + PathText(Entry()) + "'").c_str()), 0);
+    }
 
     ApplyAutoStart(false);
     EXPECT_FALSE(std::filesystem::exists(Entry()));

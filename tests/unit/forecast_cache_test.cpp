@@ -23,7 +23,7 @@ protected:
                 fetched.push_back(station);
                 if (slowFetch) std::this_thread::sleep_for(200ms);
                 FetchOutcome outcome;
-                outcome.status = providerFails ? 503 : 200;
+                outcome.upstream.status = providerFails ? 503 : 200;
                 if (!providerFails) outcome.forecast = Forecast(firstDay);
                 return outcome;
             },
