@@ -8,6 +8,24 @@
 set(app_id io.github.velmaro.Velmaro)
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc)
 
+# On Windows everything sits in bin/, the program's files and Qt's run time beside
+# the executables, where the program looks for them.
+if(WIN32)
+  set(data_files ${PROJECT_SOURCE_DIR}/assets/mclist.dat)
+  if(VELMARO_BUILD_GUI)
+    install(TARGETS velmaro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    qt_generate_deploy_app_script(TARGET velmaro OUTPUT_SCRIPT deploy_script
+                                  NO_UNSUPPORTED_PLATFORM_ERROR)
+    install(SCRIPT ${deploy_script})
+  endif()
+  if(VELMARO_BUILD_NETWORK)
+    install(TARGETS velmaro-forecast-service RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    list(APPEND data_files ${PROJECT_SOURCE_DIR}/assets/stations.csv)
+  endif()
+  install(FILES ${data_files} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  return()
+endif()
+
 if(VELMARO_BUILD_GUI)
   install(TARGETS velmaro RUNTIME DESTINATION ${VELMARO_PROGRAM_DIR} COMPONENT program)
   install(FILES ${PROJECT_SOURCE_DIR}/assets/mclist.dat
@@ -18,10 +36,6 @@ if(VELMARO_BUILD_NETWORK)
   install(FILES ${PROJECT_SOURCE_DIR}/assets/stations.csv
           DESTINATION ${CMAKE_INSTALL_DATADIR}/velmaro COMPONENT service)
 endif()
-if(WIN32)
-  return()
-endif()
-
 # Compressed as Debian wants them: gzip -9n, reproducibly.
 function(velmaro_gzip source output)
   add_custom_command(OUTPUT ${output}

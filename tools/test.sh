@@ -3,11 +3,15 @@
 #   tools/test.sh          the dev preset, with the newcomer's run and the Debian packages
 #   tools/test.sh asan     AddressSanitizer and UndefinedBehaviorSanitizer
 #   tools/test.sh mingw    the core cross-built for Windows, its tests run under Wine
+#   tools/test.sh fuzz     every fuzz target for 20 s (VELMARO_FUZZ_SECONDS to change it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-dev}
 if [[ "$preset" == mingw ]]; then
   tools/ensure-packages.sh tools/debian-packages-windows.txt
+elif [[ "$preset" == fuzz ]]; then
+  tools/ensure-packages.sh
+  tools/ensure-packages.sh tools/debian-packages-fuzz.txt
 else
   tools/ensure-packages.sh
   # The dev suite also builds and checks the Debian packages.
@@ -15,4 +19,7 @@ else
 fi
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$(nproc)"
+if [[ "$preset" == fuzz ]]; then
+  exec tools/fuzz.sh "${VELMARO_FUZZ_SECONDS:-20}"
+fi
 ctest --preset "$preset" -j "$(nproc)"

@@ -13,9 +13,14 @@
 namespace velmaro {
 namespace {
 
+// CURL_GLOBAL_ALL starts Winsock on Windows, without which no download can work.
+// A failure is thrown, and the next client tries again.
 void InitialiseCurlOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_NOTHING); });
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK)
+            throw DownloadError("The HTTP client cannot start: libcurl failed to initialise");
+    });
 }
 
 struct Body {

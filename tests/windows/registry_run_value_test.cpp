@@ -2,9 +2,11 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "scratch_current_user.h"
 #include "settings/autostart.h"
 #include "settings/program_directory.h"
 
@@ -48,16 +50,36 @@ void CreateRunKey() {
     RegCloseKey(key);
 }
 
+// The values under the user's real Run key, read before any scratch key is in place.
+std::wstring RealRunValues() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return L"(none)";
+    std::wstring values;
+    wchar_t name[512];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 512;
+        if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        values += std::wstring(name, length) + L";";
+    }
+    RegCloseKey(key);
+    return values;
+}
+
 class RunValueTest : public testing::Test {
 protected:
     void SetUp() override {
+        realBefore_ = RealRunValues();
+        scratch_ = std::make_unique<ScratchCurrentUser>();
         CreateRunKey();
-        ApplyAutoStart(false);
     }
     void TearDown() override {
-        CreateRunKey();
-        ApplyAutoStart(false);
+        scratch_.reset();
+        EXPECT_EQ(RealRunValues(), realBefore_) << "the user's real Run key changed";
     }
+
+private:
+    std::wstring realBefore_;
+    std::unique_ptr<ScratchCurrentUser> scratch_;
 };
 
 TEST_F(RunValueTest, SetsTheQuotedPathWithItsNullAndRemovesIt) {
@@ -75,6 +97,7 @@ TEST_F(RunValueTest, SetsTheQuotedPathWithItsNullAndRemovesIt) {
 // Runs only inside the copy started by the next test: registers that copy.
 TEST(RunValueFromCopy, RegisterThisExecutable) {
     if (!std::getenv("VELMARO_REGISTER_THIS_EXECUTABLE")) GTEST_SKIP() << "helper for the copy";
+    ASSERT_TRUE(ScratchCurrentUser::AdoptFromEnvironment()) << "no scratch key: refusing the real one";
     ApplyAutoStart(true);
 }
 
