@@ -1,21 +1,29 @@
-// Starts startup_probe again and again, alternating the program and the floor, and
-// prints the median time from process start to "ready" and the median peak resident
-// memory of each, with their ratios.
-//   startup_bench PROBE SERVICE_BASE CITY_LIST [ROUNDS]
+// Start-up of the real program against the honest floor, alternating: the program
+// (a copy in a fresh folder, talking to the forecast service on 127.0.0.1:8765) is
+// timed from exec until the service has logged the first refresh's last request; the
+// floor (bench/startup_floor.cpp) until it prints "ready". Both are then ended and
+// their peak resident memory read. Prints the medians and the ratios.
+//   startup_bench PROGRAM FLOOR SERVICE_LOG CITY_LIST [ROUNDS]
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "median.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 struct Sample {
     double milliseconds = 0;
@@ -23,66 +31,96 @@ struct Sample {
     bool ok = false;
 };
 
-Sample Run(const std::vector<std::string>& arguments) {
-    int output[2];
-    if (pipe(output) != 0) return {};
-    const auto start = std::chrono::steady_clock::now();
+std::size_t CountInFile(const std::string& path, const std::string& needle) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string all = text.str();
+    std::size_t count = 0;
+    for (std::size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1)) ++count;
+    return count;
+}
+
+// Runs the program until ready() holds (polled), then ends it.
+template <typename Ready>
+Sample Run(const std::string& binary, const std::string& folder, int stdoutFd, Ready ready) {
+    const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(output[1], STDOUT_FILENO);
-        close(output[0]);
-        std::vector<char*> argv;
-        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        if (stdoutFd >= 0) dup2(stdoutFd, STDOUT_FILENO);
+        setenv("HOME", folder.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    close(output[1]);
     Sample sample;
-    char buffer[64] = {};
-    const ssize_t got = read(output[0], buffer, sizeof buffer - 1);
-    sample.milliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    close(output[0]);
+    while (Clock::now() - start < std::chrono::seconds(20)) {
+        if (ready()) {
+            sample.ok = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    sample.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    kill(pid, SIGTERM);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     sample.peakKilobytes = usage.ru_maxrss;
-    sample.ok = got > 0 && std::string(buffer).rfind("ready", 0) == 0 && WIFEXITED(status) &&
-                WEXITSTATUS(status) == 0;
     return sample;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: startup_bench PROBE SERVICE_BASE CITY_LIST [ROUNDS]\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: startup_bench PROGRAM FLOOR SERVICE_LOG CITY_LIST [ROUNDS]\n");
         return 2;
     }
-    const std::string probe = argv[1];
-    const int rounds = argc > 4 ? std::atoi(argv[4]) : 15;
-    const std::string settings = "/tmp/velmaro-startup-bench-" + std::to_string(getpid()) + ".ini";
+    const std::string program = argv[1], floor = argv[2], serviceLog = argv[3], cityList = argv[4];
+    const int rounds = argc > 5 ? std::atoi(argv[5]) : 21;
+    char pattern[] = "/tmp/velmaro-startup-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    std::filesystem::copy_file(program, folder + "/velmaro");
+    std::filesystem::copy_file(cityList, folder + "/mclist.dat");
+
     std::vector<double> programTimes, floorTimes;
     std::vector<long> programMemory, floorMemory;
     for (int i = 0; i < rounds; ++i) {
-        const Sample program = Run({probe, "velmaro", argv[2], argv[3], settings});
-        const Sample floor = Run({probe, "floor"});
-        if (!program.ok || !floor.ok) {
-            std::fprintf(stderr, "a start-up failed in round %d\n", i);
+        const std::size_t before = CountInFile(serviceLog, "GET /rpprof.php?s=27612");
+        const Sample started = Run(folder + "/velmaro", folder, -1, [&] {
+            return CountInFile(serviceLog, "GET /rpprof.php?s=27612") > before;
+        });
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return 1;
+        const Sample floorStarted = Run(floor, folder, pipeFds[1], [&] {
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(pipeFds[0], &set);
+            timeval none{};
+            return select(pipeFds[0] + 1, &set, nullptr, nullptr, &none) > 0;
+        });
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        if (!started.ok || !floorStarted.ok) {
+            std::fprintf(stderr, "a start-up failed in round %d (program %d, floor %d)\n", i, started.ok,
+                         floorStarted.ok);
             return 1;
         }
-        programTimes.push_back(program.milliseconds);
-        floorTimes.push_back(floor.milliseconds);
-        programMemory.push_back(program.peakKilobytes);
-        floorMemory.push_back(floor.peakKilobytes);
+        programTimes.push_back(started.milliseconds);
+        floorTimes.push_back(floorStarted.milliseconds);
+        programMemory.push_back(started.peakKilobytes);
+        floorMemory.push_back(floorStarted.peakKilobytes);
     }
+    std::filesystem::remove_all(folder);
     const double time = Median(programTimes), floorTime = Median(floorTimes);
     const long memory = Median(programMemory), floorMem = Median(floorMemory);
-    std::printf("rounds: %d\n", rounds);
-    std::printf("start-up to filled window: %.1f ms; floor: %.1f ms; ratio %.2f (target <= 1.5)\n",
+    std::printf("rounds: %d, alternating\n", rounds);
+    std::printf("start-up, exec to the first refresh's last request: %.1f ms; floor to its event loop: %.1f ms; "
+                "ratio %.2f (goal <= 2.0)\n",
                 time, floorTime, time / floorTime);
-    std::printf("peak resident memory: %.1f MB; floor: %.1f MB; ratio %.2f (target <= 1.3)\n",
+    std::printf("peak resident memory: %.1f MiB; floor: %.1f MiB; ratio %.2f (goal <= 1.3)\n",
                 memory / 1024.0, floorMem / 1024.0, static_cast<double>(memory) / floorMem);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -291,6 +293,35 @@ TEST_F(ForecastClientTest, DecodesBodiesOnTheWire) {
     });
     ForecastClient client(server.Base());
     EXPECT_EQ(client.Get(server.Base() + "/cp1251"), u"Москва");
+}
+
+// A tinyproxy that wants Basic authentication, started by tools/with-tinyproxy.sh on
+// the Linux side when the client runs under Wine; the Linux build covers the proxy
+// path more fully in its own tests.
+TEST(ProxyGivenByTheHarness, TheProxyPathWorksWithItsLogin) {
+    const char* port = std::getenv("VELMARO_TEST_PROXY_PORT");
+    if (port == nullptr) GTEST_SKIP() << "no proxy given";
+    TestServer server;
+    server.server.Get("/rppr.php", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("ok", "text/plain");
+    });
+    server.Start();
+    Settings settings;
+    settings.ConnectionMode = 2;
+    settings.ProxyHost = u"127.0.0.1";
+    settings.ProxyPort = std::u16string(port, port + std::strlen(port));
+    settings.ProxyLogin = u"alice";
+    settings.ProxyPassword = u"s3cret";
+    ForecastClient client(server.Base());
+    ForecastState state(server.Base());
+    client.ApplyConnectionSettings(settings);
+    EXPECT_EQ(DownloadForecast(client, u"26063", state), 0);
+    ASSERT_FALSE(server.Requests().empty());
+    EXPECT_EQ(server.Requests().back().headers.count("Via"), 1u);
+
+    settings.ProxyPassword = u"wrong";
+    client.ApplyConnectionSettings(settings);
+    EXPECT_EQ(DownloadForecast(client, u"26063", state), 1);
 }
 
 }  // namespace

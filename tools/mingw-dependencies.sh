@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# libcurl (Schannel for TLS, no optional libraries) and cpp-httplib for the MinGW-w64
+# cross-build, from Debian's own source packages. apt fetches them through a
+# private source list in the build folder (the machine's own lists are never
+# touched) and checks them against the signed archive index. Built once into
+# PREFIX; a later call finds them there and does nothing.
+#   tools/mingw-dependencies.sh PREFIX
+set -euo pipefail
+prefix=$(mkdir -p "$1" && cd "$1" && pwd)
+[[ -f "$prefix/lib/libcurl.a" && -f "$prefix/include/httplib.h" ]] && exit 0
+
+work="$prefix/../sources"
+rm -rf "$work" && mkdir -p "$work/apt/sources.list.d" "$work/apt/lists/partial" "$work/apt/cache/archives/partial"
+cat >"$work/apt/sources.list.d/debian-sources.sources" <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+apt_options=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$work/apt/sources.list.d"
+             -o Dir::State::Lists="$work/apt/lists" -o Dir::Cache="$work/apt/cache" -o Debug::NoLocking=1)
+cd "$work"
+if ! apt-get "${apt_options[@]}" update -qq || \
+   ! apt-get "${apt_options[@]}" source --download-only curl cpp-httplib >apt-source.log 2>&1; then
+  echo "mingw dependencies: apt-get source was refused on this machine; libcurl for Windows" >&2
+  echo "cannot be built, so the Windows network tests cannot run. See $work/apt-source.log" >&2
+  exit 1
+fi
+dpkg-source -x curl_*.dsc curl >/dev/null
+dpkg-source -x cpp-httplib_*.dsc cpp-httplib >/dev/null
+
+echo "mingw dependencies: building libcurl $(ls curl_*.dsc) for Windows (once per build folder)"
+(cd curl && ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" --with-schannel \
+   --without-openssl --disable-shared --enable-static --without-zlib --without-brotli \
+   --without-zstd --without-libpsl --without-libidn2 --without-nghttp2 --without-librtmp \
+   --without-libssh2 --disable-ldap --disable-ldaps --disable-rtsp --disable-dict \
+   --disable-telnet --disable-tftp --disable-pop3 --disable-imap --disable-smb --disable-smtp \
+   --disable-gopher --disable-mqtt --disable-manual --disable-ntlm-wb >"$work/curl-configure.log" 2>&1 \
+ && make -C lib -j "$(nproc)" >"$work/curl-make.log" 2>&1 \
+ && make -C lib install >/dev/null && make -C include install >/dev/null) \
+  || { echo "mingw dependencies: the libcurl build failed, see $work/curl-*.log" >&2; exit 1; }
+# The header-only form of cpp-httplib (Debian's binary package ships a split one),
+# and JSON for Modern C++, header-only as Debian installs it.
+install -D -m 0644 cpp-httplib/httplib.h "$prefix/include/httplib.h"
+cp -r /usr/include/nlohmann "$prefix/include/"
+rm -rf "$work"
+echo "mingw dependencies: $(du -sh "$prefix" | cut -f1) in $prefix"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The Windows build of the forecast service, run under Wine with generated
+# forecasts, answers the program's requests from a Linux client.
+#   tools/wine-service-check.sh SERVICE.exe CITY_LIST STATIONS
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'kill "$service" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() { echo "service under Wine: $*" >&2; cat "$work/service.log" >&2; exit 1; }
+cp "$1" "$2" "$3" "$work/"
+cd "$work"
+"$here/wine-run.sh" "./$(basename "$1")" --port 0 --provider generated --city-list mclist.dat \
+  --stations stations.csv >service.log 2>&1 &
+service=$!
+for _ in $(seq 300); do grep -q listening service.log && break; sleep 0.1; done
+base=$(sed -n 's/^listening on \([^ ]*\).*/\1/p' service.log | head -n 1)
+[[ -n "$base" ]] || fail "it did not start"
+payload=$(curl -sf "$base/rppr.php?s=27612") || fail "no payload"
+[[ $(printf '%s' "$payload" | base64 -d | tr -cd ';' | wc -c) -eq 26 ]] || fail "not 27 fields: $payload"
+[[ $(curl -sf "$base/rppr.php?itu&s=27612") == 27612 ]] || fail "no week page tail"
+curl -sf "$base/rpprof.php?s=27612" | iconv -f cp1251 -t utf-8 | grep -q 'Температура воздуха' \
+  || fail "no official text"
+curl -sf "$base/forecasts5000/27612" | grep -q 'Прогноз на неделю' || fail "no week page"
+echo "the Windows service answered a Linux client: $(printf '%s' "$payload" | base64 -d | cut -d';' -f1-9)"
