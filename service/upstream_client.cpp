@@ -6,24 +6,10 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "forecast/capped_body.h"
+
 namespace velmaro::service {
 namespace {
-
-struct Body {
-    std::string bytes;
-    bool tooLarge = false;
-};
-
-std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
-    auto& body = *static_cast<Body*>(target);
-    const std::size_t length = size * count;
-    if (length > UpstreamClient::kMaxBodyBytes - body.bytes.size()) {
-        body.tooLarge = true;
-        return 0;
-    }
-    body.bytes.append(data, length);
-    return length;
-}
 
 void InitialiseCurlOnce() {
     static std::once_flag once;
@@ -45,7 +31,7 @@ UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery) const {
         return answer;
     }
     const std::string url = base_ + pathAndQuery;
-    Body body;
+    CappedBody body{kMaxBodyBytes};
     char error[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
@@ -57,7 +43,7 @@ UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery) const {
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
     curl_easy_setopt(handle, CURLOPT_USERAGENT, "velmaro-forecast-service");
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, CappedBody::Append);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "forecast/body_text.h"
+#include "forecast/capped_body.h"
 #include "text/field_list.h"
 #include "text/utf8.h"
 #include "text/windows1251.h"
@@ -21,22 +22,6 @@ void InitialiseCurlOnce() {
         if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK)
             throw DownloadError("The HTTP client cannot start: libcurl failed to initialise");
     });
-}
-
-struct Body {
-    std::string bytes;
-    bool tooLarge = false;
-};
-
-std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
-    auto& body = *static_cast<Body*>(target);
-    const std::size_t length = size * count;
-    if (length > ForecastClient::kMaxBodyBytes - body.bytes.size()) {
-        body.tooLarge = true;
-        return 0;  // libcurl ends the transfer with a write error
-    }
-    body.bytes.append(data, length);
-    return length;
 }
 
 const std::string& TooLargeMessage() {
@@ -83,7 +68,7 @@ ForecastClient::ForecastClient(std::string serviceBase)
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // One host or proxy at a time: a new connection pushes the previous one out.
     curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CappedBody::Append);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, handle_->error);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
     // An explicit empty proxy keeps libcurl away from http_proxy and friends, and an
@@ -153,7 +138,7 @@ std::u16string ForecastClient::Get(const std::string& url) {
 
     // Released after every request, so one large answer is not kept for the
     // life of the process.
-    Body body;
+    CappedBody body{kMaxBodyBytes};
     curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &body);
     h.error[0] = '\0';
     curl_easy_setopt(h.curl, CURLOPT_URL, url.c_str());
