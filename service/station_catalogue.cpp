@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "settings/file_io.h"
+#include "text/field_list.h"
 
 namespace velmaro::service {
 namespace {
@@ -17,21 +17,13 @@ bool ParseNumber(std::string_view text, double& value) {
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
-std::vector<std::string_view> SplitAtCommas(std::string_view line) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = line.find(',', start)) != std::string_view::npos; start = comma + 1)
-        parts.push_back(line.substr(start, comma - start));
-    parts.push_back(line.substr(start));
-    return parts;
-}
-
 }  // namespace
 
 StationLocations LoadStationLocations(const std::filesystem::path& path) {
     const auto bytes = ReadBytes(path);
     if (!bytes) throw std::runtime_error("cannot read the stations file " + PathText(path));
     StationLocations stations;
+    FieldList parts;
     std::string_view rest = *bytes;
     for (int number = 1; !rest.empty(); ++number) {
         const std::size_t end = rest.find('\n');
@@ -39,19 +31,19 @@ StationLocations LoadStationLocations(const std::filesystem::path& path) {
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (number == 1 || line.empty()) continue;  // the header names the columns
-        const auto parts = SplitAtCommas(line);
+        SplitFields(parts, ",", std::string(line));
         StationLocation location;
-        const bool valid = parts.size() == 4 && !parts[0].empty() &&
-                           ParseNumber(parts[1], location.latitude) &&
-                           ParseNumber(parts[2], location.longitude) &&
-                           ParseNumber(parts[3], location.altitude) &&
+        const bool valid = parts.Count == 4 && !parts.Items[0].empty() &&
+                           ParseNumber(parts.Items[1], location.latitude) &&
+                           ParseNumber(parts.Items[2], location.longitude) &&
+                           ParseNumber(parts.Items[3], location.altitude) &&
                            location.latitude >= -90 && location.latitude <= 90 &&
                            location.longitude >= -180 && location.longitude <= 180;
         if (!valid) {
             throw std::runtime_error("line " + std::to_string(number) + " of " + PathText(path) +
                                      " is not \"code,latitude,longitude,altitude\"");
         }
-        stations.insert_or_assign(std::string(parts[0]), location);
+        stations.insert_or_assign(parts.Items[0], location);
     }
     if (stations.empty()) throw std::runtime_error("no stations in " + PathText(path));
     return stations;

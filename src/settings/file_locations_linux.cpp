@@ -1,10 +1,8 @@
 #include "settings/file_locations_linux.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <system_error>
 
+#include "settings/posix_files.h"
 #include "settings/program_directory.h"
 #include "settings/user_config_directory.h"
 
@@ -13,14 +11,6 @@ namespace {
 
 constexpr const char* kSettingsName = "VIdorod.ini";
 constexpr const char* kCityListName = "mclist.dat";
-
-// As for the settings file itself, root goes by the write bits, not its privilege.
-bool MayWrite(const std::filesystem::path& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return false;
-    if (geteuid() == 0) return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    return access(path.c_str(), W_OK) == 0;
-}
 
 bool Exists(const std::filesystem::path& path) {
     std::error_code error;

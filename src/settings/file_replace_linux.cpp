@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "settings/file_io.h"
+#include "settings/posix_files.h"
 
 namespace velmaro {
 namespace {
@@ -22,13 +23,6 @@ std::filesystem::path ResolvedTarget(const std::filesystem::path& path) {
     return error ? path : target;
 }
 
-// The file's own write bits decide, also for root, who could otherwise write over
-// any protection: a write-protected settings file is the user's word.
-bool MayWrite(const struct stat& info, const std::filesystem::path& path) {
-    if (geteuid() == 0) return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    return access(path.c_str(), W_OK) == 0;
-}
-
 bool WriteAll(int fd, const std::string& contents) {
     std::size_t written = 0;
     while (written < contents.size()) {
@@ -38,13 +32,6 @@ bool WriteAll(int fd, const std::string& contents) {
         written += static_cast<std::size_t>(n);
     }
     return true;
-}
-
-void SyncFolder(const std::filesystem::path& folder) {
-    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
 }
 
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
@@ -60,7 +47,7 @@ bool ReplaceFileContents(const std::filesystem::path& path, const std::string& c
     const std::filesystem::path target = ResolvedTarget(path);
     struct stat existing {};
     const bool exists = stat(target.c_str(), &existing) == 0;
-    if (exists && (!S_ISREG(existing.st_mode) || !MayWrite(existing, target))) return false;
+    if (exists && (!S_ISREG(existing.st_mode) || !MayWrite(target))) return false;
 
     const std::filesystem::path temporary = TemporaryBeside(target);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "settings/file_io.h"
+#include "settings/posix_files.h"
 #include "settings/secret.h"
 #include "settings/user_seal.h"
 #include "settings/user_config_directory.h"
@@ -61,11 +62,7 @@ bool PublishKey(const Key& key, const std::filesystem::path& path) {
     const int linkError = errno;
     unlink(temporary.c_str());
     if (linked == 0) {
-        const int folder = open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            fsync(folder);
-            close(folder);
-        }
+        SyncFolder(path.parent_path());
         return true;
     }
     if (ok && linkError == EEXIST) return false;

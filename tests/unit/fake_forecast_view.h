@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "forecast/forecast_view.h"
+#include "forecast/refresh_cycle.h"
 
 // Records what the refresh cycle shows, as the main window would hold it.
 class FakeForecastView : public velmaro::ForecastView {
@@ -20,3 +21,13 @@ public:
     std::u16string station = u"(unset)";
     std::vector<std::u16string> messages;
 };
+
+// One refresh cycle of a fresh program against the service at base, as the window
+// would see it.
+inline FakeForecastView RefreshOnce(const std::string& base, const velmaro::RefreshFiles& files) {
+    velmaro::ForecastClient client(base);
+    velmaro::ForecastState state(base);
+    FakeForecastView view;
+    velmaro::RunRefreshCycle(state, client, files, [](int) { return std::u16string(u"Чт"); }, view);
+    return view;
+}

@@ -206,11 +206,7 @@ TEST_F(ForecastGatewayTest, WithNothingCachedAFailingProviderGivesAnEmptyAnswerI
 
     // The program then says there is no data, not that the connection failed.
     WriteFile(Root() / "VIdorod.ini", "[pr]\r\nstan=1\r\n");
-    ForecastClient client(base_);
-    ForecastState state(base_);
-    FakeForecastView view;
-    RunRefreshCycle(state, client, {Root() / "VIdorod.ini", Root() / "mclist.dat"},
-                    [](int) { return u"Чт"; }, view);
+    const FakeForecastView view = RefreshOnce(base_, {Root() / "VIdorod.ini", Root() / "mclist.dat"});
     EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoDataMessage)});
     const auto page = Get("/forecasts5000/10003");
     ASSERT_TRUE(page);

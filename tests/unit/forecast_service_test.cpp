@@ -119,12 +119,9 @@ TEST_F(GeneratedServiceTest, ServesAWholeRefreshAndLogsEachRequest) {
 TEST_F(GeneratedServiceTest, AnUnknownStationGetsNoData) {
     WriteFile(Root() / "mclist.dat", "99999;Nowhere\r\n");
     WriteFile(Root() / "VIdorod.ini", "[pr]\r\nstan=0\r\n");
-    ForecastClient client(base_);
-    ForecastState state(base_);
-    FakeForecastView view;
-    RunRefreshCycle(state, client, {Root() / "VIdorod.ini", Root() / "mclist.dat"},
-                    [](int) { return u"Чт"; }, view);
+    const FakeForecastView view = RefreshOnce(base_, {Root() / "VIdorod.ini", Root() / "mclist.dat"});
     EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoDataMessage)});
+    ForecastClient client(base_);
     EXPECT_THROW(client.Get(base_ + "/forecasts5000/99999"), DownloadError);  // 404
 }
 
