@@ -20,8 +20,7 @@ namespace {
 
 class NullView : public velmaro::ForecastView {
 public:
-    void ClearDayPicture(int) override {}
-    void SetDayPicture(int, int) override {}
+    void SetDayCondition(int, std::int32_t) override {}
     void SetDayText(int, const std::u16string&) override {}
     void SetStationName(const std::u16string&) override {}
     void ShowMessage(const std::u16string&) override { ++messages; }
@@ -48,7 +47,7 @@ int main(int argc, char** argv) {
     const int repeats = argc > 3 ? std::atoi(argv[3]) : 50;
     using Clock = std::chrono::steady_clock;
 
-    velmaro::ForecastClient client(base);
+    velmaro::ForecastClient client;
     velmaro::ForecastState state(base);
     NullView view;
     const auto settingsFile = std::filesystem::temp_directory_path() / "velmaro-bench-none.ini";

@@ -6,14 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "forecast/day_texts.h"
+
 namespace velmaro::service {
+
+// "Метель", the last row of the program's condition table.
+inline constexpr std::int32_t kBlizzardCondition = kConditionCount;
+static_assert(ConditionTexts[kBlizzardCondition - 1] == u"Метель");
 
 // One forecast day as the service serves it, whichever source made it.
 struct ForecastDay {
     std::chrono::year_month_day date;
     std::int32_t nightTemp = 0;
     std::int32_t dayTemp = 0;
-    std::int32_t condition = 0;  // 1-17, as the program's pictograms
+    std::int32_t condition = 0;  // a code of the program's condition table
     std::int32_t windDir = 0;    // degrees
     std::int32_t windSpeed = 0;  // m/s
     std::int32_t precipChance = 0;

@@ -52,7 +52,7 @@ ForecastDay GenerateDay(std::string_view stationCode, double latitude,
         static constexpr int kDry[] = {5, 6, 7, 16};
         day.condition = kDry[roll(8, 0, 3)];
     } else if (day.windSpeed >= 11 && cold) {
-        day.condition = 17;
+        day.condition = kBlizzardCondition;
     } else if (cold) {
         static constexpr int kSnow[] = {2, 12, 13, 4};
         day.condition = kSnow[roll(8, 0, 3)];

@@ -2,13 +2,11 @@
 
 #include <utility>
 
+#include "forecast/default_station.h"
 #include "forecast_formats.h"
 
 namespace velmaro::service {
 namespace {
-
-// The one station with an official text, and the one /forecasts shows.
-constexpr const char* kOfficialStation = "27612";
 
 thread_local std::string requestNote;
 
@@ -59,11 +57,11 @@ void AddForecastRoutes(httplib::Server& server, ForecastSource& source, const St
     });
     server.Get("/rpprof.php", [&source](const httplib::Request& request, httplib::Response& response) {
         const std::string station = request.get_param_value("s");
-        const std::string text = station == kOfficialStation ? OfficialText(ForecastOf(source, station).days) : "";
+        const std::string text = station == kDefaultStationCode ? OfficialText(ForecastOf(source, station).days) : "";
         response.set_content(text, "text/plain; charset=windows-1251");
     });
     server.Get("/forecasts", [&source, &names](const httplib::Request&, httplib::Response& response) {
-        SendWeekPage(source, names, kOfficialStation, response);
+        SendWeekPage(source, names, std::string(kDefaultStationCode), response);
     });
     server.Get(R"(/forecasts5000/(.*))", [&source, &names](const httplib::Request& request, httplib::Response& response) {
         SendWeekPage(source, names, request.matches[1], response);

@@ -14,7 +14,6 @@ using nlohmann::json;
 constexpr std::size_t kFewestDays = 3;
 constexpr double kMmHgPerHectopascal = 0.750062;
 constexpr std::int32_t kBlizzardWind = 15;  // m/s: snow with this wind is a blizzard
-constexpr std::int32_t kBlizzard = 17;
 constexpr std::int32_t kOtherwise = 16;
 
 std::string Number(double value) {
@@ -53,7 +52,7 @@ std::string OpenMeteoQuery(const StationLocation& station) {
 }
 
 std::int32_t ConditionForWmoCode(int wmoCode, std::int32_t windSpeed) {
-    if (IsSnow(wmoCode) && windSpeed >= kBlizzardWind) return kBlizzard;
+    if (IsSnow(wmoCode) && windSpeed >= kBlizzardWind) return kBlizzardCondition;
     switch (wmoCode) {
         case 0: case 1: return 7;
         case 2: return 6;

@@ -15,8 +15,9 @@ inline constexpr std::array<std::u16string_view, 12> MonthNamesGenitive = {
     u"января", u"февраля", u"марта",    u"апреля",  u"мая",    u"июня",
     u"июля",   u"августа", u"сентября", u"октября", u"ноября", u"декабря"};
 
-// Condition code c (1..17) is entry c - 1; the same number picks pictogram c - 1.
-inline constexpr std::array<std::u16string_view, 17> ConditionTexts = {
+// Condition code c (1..kConditionCount) is entry c - 1; the same code picks the
+// pictogram.
+inline constexpr auto ConditionTexts = std::to_array<std::u16string_view>({
     u"Облачно, дождь",
     u"Облачно, снег",
     u"Облачно, дождь, возможен град",
@@ -33,7 +34,8 @@ inline constexpr std::array<std::u16string_view, 17> ConditionTexts = {
     u"Переменная облачность, небольшие осадки",
     u"Облачно, небольшие осадки",
     u"Облачно, без существенных осадков",
-    u"Метель"};
+    u"Метель"});
+inline constexpr std::int32_t kConditionCount = static_cast<std::int32_t>(ConditionTexts.size());
 
 // From north, clockwise.
 inline constexpr std::array<std::u16string_view, 8> WindDirectionNames = {
@@ -51,7 +53,7 @@ using WeekdayNameFunction = std::function<std::u16string(int isoWeekday)>;
 
 // Empty outside 1..12: only the official text can carry such a month.
 std::u16string_view MonthNameGenitive(std::int32_t month);
-// Empty outside 1..17: the day then shows no picture and no condition words.
+// Empty outside 1..kConditionCount: the day then shows no picture and no condition words.
 std::u16string_view ConditionText(std::int32_t condition);
 
 std::u16string NumberText(std::int32_t value);

@@ -33,8 +33,6 @@ const std::string& TooLargeMessage() {
 
 }  // namespace
 
-std::string_view ForecastServiceBase() { return VELMARO_FORECAST_SERVICE; }
-
 struct ForecastClient::Handle {
     CURL* curl = nullptr;
     curl_slist* headers = nullptr;
@@ -51,8 +49,7 @@ struct ForecastClient::Handle {
     char error[CURL_ERROR_SIZE] = {};
 };
 
-ForecastClient::ForecastClient(std::string serviceBase)
-    : handle_(std::make_unique<Handle>()), serviceBase_(std::move(serviceBase)) {
+ForecastClient::ForecastClient() : handle_(std::make_unique<Handle>()) {
     InitialiseCurlOnce();
     CURL* curl = curl_easy_init();
     if (curl == nullptr) throw DownloadError("The HTTP client cannot start");

@@ -11,9 +11,6 @@
 
 namespace velmaro {
 
-// The base address of the forecast service, chosen when the program is built.
-std::string_view ForecastServiceBase();
-
 class DownloadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -29,12 +26,10 @@ public:
     // A real answer is a few KiB; anything past this is not the forecast service.
     static constexpr std::size_t kMaxBodyBytes = 4 * 1024 * 1024;
 
-    explicit ForecastClient(std::string serviceBase = std::string(ForecastServiceBase()));
+    ForecastClient();
     ~ForecastClient();
     ForecastClient(const ForecastClient&) = delete;
     ForecastClient& operator=(const ForecastClient&) = delete;
-
-    const std::string& ServiceBase() const { return serviceBase_; }
 
     // Drops a kept-alive connection, then connects directly when ConnectionMode is 1
     // and through the settings' proxy otherwise (directly when its host is empty).
@@ -57,7 +52,6 @@ public:
 private:
     struct Handle;
     std::unique_ptr<Handle> handle_;
-    std::string serviceBase_;
 };
 
 }  // namespace velmaro

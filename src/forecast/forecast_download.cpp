@@ -1,16 +1,11 @@
 #include "forecast/forecast_download.h"
 
+#include "forecast/default_station.h"
 #include "text/field_list.h"
 #include "text/utf8.h"
 #include "text/windows1251.h"
 
 namespace velmaro {
-namespace {
-
-constexpr std::int32_t kOfficialStation = 27612;
-
-}  // namespace
-
 std::string EncodeQueryValue(std::string_view bytes) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string encoded;
@@ -34,13 +29,13 @@ std::int32_t DownloadForecast(ForecastClient& client, std::u16string_view statio
                               ForecastState& state) {
     const std::string code = ToWindows1251(stationCode);
     const std::string station = EncodeQueryValue(code);
-    const std::string& base = client.ServiceBase();
+    const std::string& base = state.ServiceBase;
     client.StartCycle();
     try {
         state.MainResponse = client.Get(base + "/rppr.php?s=" + station);
         state.WeekPageResponse = client.Get(base + "/rppr.php?itu&s=" + station);
-        if (FieldToInt(code) == kOfficialStation)
-            state.OfficialTextResponse = client.Get(base + "/rpprof.php?s=27612");
+        if (FieldToInt(code) == kDefaultStationNumber)
+            state.OfficialTextResponse = client.Get(base + "/rpprof.php?s=" + std::string(kDefaultStationCode));
     } catch (const DownloadError&) {
         state.FetchFailed = 1;
         return 1;
@@ -48,10 +43,10 @@ std::int32_t DownloadForecast(ForecastClient& client, std::u16string_view statio
     return 0;
 }
 
-void UpdateWeeklyForecastUrl(const ForecastClient& client, ForecastState& state) {
+void UpdateWeeklyForecastUrl(ForecastState& state) {
     if (state.WeekPageResponse.empty()) return;
     state.WeeklyForecastUrl =
-        FromUtf8(client.ServiceBase()) + u"/forecasts5000/" + state.WeekPageResponse;
+        FromUtf8(state.ServiceBase) + u"/forecasts5000/" + state.WeekPageResponse;
 }
 
 }  // namespace velmaro

@@ -8,14 +8,14 @@
 
 namespace velmaro {
 
-// Fetches the payload, the week page tail and, for station 27612, the official text,
+// Fetches the payload, the week page tail and, for the default station, the official text,
 // storing each body as it arrives. 0 on success; on the first failure the remaining
 // requests are skipped, FetchFailed becomes 1 and the result is 1.
 std::int32_t DownloadForecast(ForecastClient& client, std::u16string_view stationCode,
                               ForecastState& state);
 
 // The week forecast address follows a non-empty week page tail, taken unchanged.
-void UpdateWeeklyForecastUrl(const ForecastClient& client, ForecastState& state);
+void UpdateWeeklyForecastUrl(ForecastState& state);
 
 // Every byte of the code that is not an unreserved URL character, percent-encoded.
 std::string EncodeQueryValue(std::string_view bytes);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "forecast/default_station.h"
 #include "text/base64.h"
 #include "text/windows1251.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr std::int32_t kFieldsPerDay = 9;
 constexpr std::int32_t kPayloadFields = 3 * kFieldsPerDay;
-constexpr std::int32_t kOfficialStation = 27612;
 
 // Decoded bytes are read one character per byte (ISO-8859-1), then brought into the
 // program's 8-bit form; the conversion stops at the first zero byte.
@@ -50,7 +50,7 @@ bool ApplyOfficialText(std::u16string_view officialTextResponse, std::string_vie
                        FieldList& officialTextFields, WeatherDays& days) {
     SplitFields(officialTextFields, "|", ToWindows1251(officialTextResponse));
     if (officialTextFields.Count <= 6) return false;
-    if (FieldToInt(stationCode) != kOfficialStation) return false;
+    if (FieldToInt(stationCode) != kDefaultStationNumber) return false;
 
     for (std::int32_t d = 0; d < 3; ++d) {
         TWeather& day = days[static_cast<std::size_t>(d)];

@@ -13,7 +13,7 @@ bool DecodeForecastPayload(std::u16string_view mainResponse, FieldList& payloadF
                            WeatherDays& days);
 
 // Applies the official "date|text|..." answer when it has more than six fields and
-// the station code reads as 27612; otherwise days stay as they are.
+// the station code is the default station's; otherwise days stay as they are.
 bool ApplyOfficialText(std::u16string_view officialTextResponse, std::string_view stationCode,
                        FieldList& officialTextFields, WeatherDays& days);
 

@@ -1,5 +1,7 @@
 #include "forecast/refresh_cycle.h"
 
+#include <utility>
+
 #include "forecast/forecast_download.h"
 #include "forecast/payload_decoding.h"
 #include "settings/city_list.h"
@@ -7,6 +9,10 @@
 #include "text/windows1251.h"
 
 namespace velmaro {
+
+RefreshCycle::RefreshCycle(std::string serviceBase, RefreshFiles files,
+                           WeekdayNameFunction weekdayName)
+    : state_(std::move(serviceBase)), files_(std::move(files)), weekdayName_(std::move(weekdayName)) {}
 
 void RunRefreshCycle(ForecastState& state, ForecastClient& client, const RefreshFiles& files,
                      const WeekdayNameFunction& weekdayName, ForecastView& view) {
@@ -19,18 +25,15 @@ void RunRefreshCycle(ForecastState& state, ForecastClient& client, const Refresh
         view.ShowMessage(std::u16string(kNoConnectionMessage));
         return;
     }
-    UpdateWeeklyForecastUrl(client, state);
+    UpdateWeeklyForecastUrl(state);
     if (!DecodeForecastPayload(state.MainResponse, state.PayloadFields, state.Days)) {
         view.ShowMessage(std::u16string(kNoDataMessage));
         return;
     }
     state.FetchFailed = 0;
 
-    for (int day = 0; day < 3; ++day) view.ClearDayPicture(day);
-    for (int day = 0; day < 3; ++day) {
-        const std::int32_t condition = state.Days[static_cast<std::size_t>(day)].Condition;
-        if (condition >= 1 && condition <= 17) view.SetDayPicture(day, condition - 1);
-    }
+    for (int day = 0; day < 3; ++day)
+        view.SetDayCondition(day, state.Days[static_cast<std::size_t>(day)].Condition);
     // Each label is set as soon as its text is composed, so an invalid date leaves
     // the earlier days new and the later ones as they were.
     for (int day = 0; day < 3; ++day)

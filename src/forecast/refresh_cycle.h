@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "forecast/day_texts.h"
 #include "forecast/forecast_client.h"
@@ -24,5 +25,22 @@ struct RefreshFiles {
 // the caller after whatever the cycle had already shown.
 void RunRefreshCycle(ForecastState& state, ForecastClient& client, const RefreshFiles& files,
                      const WeekdayNameFunction& weekdayName, ForecastView& view);
+
+// The refresh as the program runs it: the forecast state, the HTTP client, the files
+// and the weekday names, made once and kept for the life of the process.
+class RefreshCycle {
+public:
+    RefreshCycle(std::string serviceBase, RefreshFiles files, WeekdayNameFunction weekdayName);
+
+    void Run(ForecastView& view) { RunRefreshCycle(state_, client_, files_, weekdayName_, view); }
+    const ForecastState& State() const { return state_; }
+    const RefreshFiles& Files() const { return files_; }
+
+private:
+    ForecastState state_;
+    ForecastClient client_;
+    RefreshFiles files_;
+    WeekdayNameFunction weekdayName_;
+};
 
 }  // namespace velmaro

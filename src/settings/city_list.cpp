@@ -3,24 +3,16 @@
 #include <system_error>
 
 #include "settings/file_io.h"
+#include "text/lines.h"
 #include "text/windows1251.h"
 
 namespace velmaro {
 namespace {
 
-// Lines end at CR LF (a lone CR or LF counts too); a final break adds no entry.
-std::vector<std::u16string> SplitLines(const std::string& bytes) {
+std::vector<std::u16string> WideLines(const std::string& bytes) {
     std::vector<std::u16string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(ToWideText(std::string_view(bytes).substr(start)));
-            break;
-        }
-        lines.push_back(ToWideText(std::string_view(bytes).substr(start, end - start)));
-        start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
+    for (const std::string_view line : SplitLines(bytes, LineBreaks::AnyOfCrLf))
+        lines.push_back(ToWideText(line));
     return lines;
 }
 
@@ -41,7 +33,7 @@ std::optional<CityList> LoadCityList(const std::filesystem::path& path) {
     if (!std::filesystem::exists(path, error)) return std::nullopt;
     const auto bytes = ReadBytes(path);
     if (!bytes) throw CityListReadError(path);
-    return CityList{SplitLines(*bytes)};
+    return CityList{WideLines(*bytes)};
 }
 
 std::u16string NameAt(const CityList& list, std::int32_t position, FieldList& fields) {
@@ -56,7 +48,7 @@ std::string ResolveStationCode(std::int32_t stationIndex, const std::filesystem:
                                FieldList& cityLineFields) {
     const std::int32_t position = stationIndex == -1 ? DefaultStationIndex : stationIndex;
     const auto list = LoadCityList(path);
-    if (!list) return std::string(DefaultStationCode);
+    if (!list) return std::string(kDefaultStationCode);
     return CodeAt(*list, position, cityLineFields);
 }
 
@@ -65,7 +57,7 @@ StationChoices LoadStationChoices(std::int32_t storedIndex, const std::filesyste
     StationChoices choices;
     const auto list = LoadCityList(path);
     if (!list) {
-        choices.Names.emplace_back(DefaultStationName);
+        choices.Names.emplace_back(kDefaultStationName);
         choices.Selected = 0;
         choices.ListMissing = true;
         return choices;

@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "forecast/default_station.h"
 #include "text/field_list.h"
 
 namespace velmaro {
 
 inline constexpr std::int32_t DefaultStationIndex = 633;
-inline constexpr std::string_view DefaultStationCode = "27612";
-inline constexpr std::u16string_view DefaultStationName = u"Москва";
 
 // Raised when mclist.dat exists but cannot be read; the message names the file.
 class CityListReadError : public std::runtime_error {
@@ -35,7 +34,7 @@ std::u16string NameAt(const CityList& list, std::int32_t position, FieldList& fi
 std::string CodeAt(const CityList& list, std::int32_t position, FieldList& fields);
 
 // The code sent to the service for a stored index: -1 stands for entry 633 and a
-// missing file gives "27612".
+// missing file gives the default station.
 std::string ResolveStationCode(std::int32_t stationIndex, const std::filesystem::path& path,
                                FieldList& cityLineFields);
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "settings/file_io.h"
+#include "text/lines.h"
+#include "text/white_space.h"
 #include "text/windows1251.h"
 
 namespace velmaro {
@@ -12,28 +14,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Line ends (CR LF, LF) are dropped; a final line break adds no line.
 Lines SplitLines(const std::string& bytes) {
-    Lines lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        const bool last = end == std::string::npos;
-        if (last) end = bytes.size();
-        std::size_t cut = end;
-        if (cut > start && bytes[cut - 1] == '\r') --cut;
-        lines.push_back(bytes.substr(start, cut - start));
-        if (last) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::string_view Trim(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
+    const auto views = velmaro::SplitLines(bytes, LineBreaks::LfOptionalCr);
+    return Lines(views.begin(), views.end());
 }
 
 // Case folding of Windows-1251 text: ASCII and Cyrillic letters.
@@ -53,22 +36,22 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string_view> SectionName(std::string_view line) {
-    const std::string_view trimmed = Trim(line);
+    const std::string_view trimmed = TrimWhiteSpace(line);
     if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
     const std::size_t close = trimmed.find(']');
     const std::string_view inner =
         close == std::string_view::npos ? trimmed.substr(1) : trimmed.substr(1, close - 1);
-    return Trim(inner);
+    return TrimWhiteSpace(inner);
 }
 
 std::optional<std::string_view> KeyName(std::string_view line) {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos || SectionName(line)) return std::nullopt;
-    return Trim(line.substr(0, equals));
+    return TrimWhiteSpace(line.substr(0, equals));
 }
 
 std::string_view ValueOf(std::string_view line) {
-    std::string_view value = Trim(line.substr(line.find('=') + 1));
+    std::string_view value = TrimWhiteSpace(line.substr(line.find('=') + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
         value = value.substr(1, value.size() - 2);
@@ -115,7 +98,7 @@ std::optional<std::string> Lookup(const std::filesystem::path& path, std::u16str
 }
 
 std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {
-    text = Trim(text);
+    text = TrimWhiteSpace(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -175,7 +158,7 @@ void IniFile::WriteString(std::u16string_view section, std::u16string_view key,
     } else if (at.section) {
         // After the section's last non-blank line, so a blank separator stays below.
         std::size_t insertAt = at.sectionEnd;
-        while (insertAt > *at.section + 1 && Trim(lines[insertAt - 1]).empty()) --insertAt;
+        while (insertAt > *at.section + 1 && TrimWhiteSpace(lines[insertAt - 1]).empty()) --insertAt;
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
     } else {
         lines.push_back("[" + sectionBytes + "]");

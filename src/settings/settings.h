@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "forecast/default_station.h"
+
 namespace velmaro {
 
 // The user's choices kept in VIdorod.ini.
@@ -15,7 +17,7 @@ struct Settings {
     std::u16string ProxyPassword;  // plain in memory, protected in the file
     std::int32_t AutoStart = 0;
     std::int32_t StationIndex = -1;  // position in the city list; -1 none
-    std::u16string StationName = u"Москва";
+    std::u16string StationName{kDefaultStationName};
     // Set by ReadSettings when the stored password cannot be unprotected (a lost key,
     // another user's file). WriteSettings then keeps the stored value as long as
     // ProxyPassword is empty, so that it is not erased unasked.

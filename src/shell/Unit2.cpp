@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -184,12 +183,7 @@ void TForm2::FormCreate() {
     Timer1Timer();
 }
 
-void TForm2::Timer1Timer() {
-    const WeekdayNameFunction weekdayName = [](int isoWeekday) {
-        return QLocale::system().dayName(isoWeekday, QLocale::ShortFormat).toStdU16String();
-    };
-    RunRefreshCycle(services_.state, services_.client, services_.files, weekdayName, *this);
-}
+void TForm2::Timer1Timer() { services_.refresh(*this); }
 
 void TForm2::RunDueTick(bool fromTimer1) {
     if (!schedule_.TakeDueTick()) return;
@@ -199,7 +193,7 @@ void TForm2::RunDueTick(bool fromTimer1) {
 }
 
 void TForm2::TrayIcon1Click() {
-    if (services_.state.FetchFailed != 0) return;
+    if (services_.forecast.FetchFailed != 0) return;
     if (IsOnScreen()) {
         hide();
         return;
@@ -220,7 +214,7 @@ void TForm2::N5Click() {
 }
 
 void TForm2::N6Click() {
-    const QUrl url(ToQString(services_.state.WeeklyForecastUrl), QUrl::TolerantMode);
+    const QUrl url(ToQString(services_.forecast.WeeklyForecastUrl), QUrl::TolerantMode);
     if (!services_.openUrl(url)) {
         services_.boxes.ShowMessage(QStringLiteral("Не удалось открыть страницу прогноза в браузере. Её адрес:\n") +
                                     url.toString());
@@ -264,25 +258,25 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::RedrawPictures() {
-    for (int day = 0; day < 3; ++day) images_[day]->setPixmap(ConditionPicture(pictureIndex_[day], devicePixelRatioF()));
+    for (int day = 0; day < 3; ++day) images_[day]->setPixmap(ConditionPicture(condition_[day], devicePixelRatioF()));
 }
 
 QList<QWidget*> TForm2::AccessibleChildren() const {
     return {Label4, labels_[0], labels_[1], labels_[2], Label5};
 }
 
-void TForm2::ClearDayPicture(int day) {
-    pictureIndex_[day] = -1;
-    images_[day]->clear();
-    images_[day]->setAccessibleName(QStringLiteral("День %1: нет картинки").arg(day + 1));
-}
-
-void TForm2::SetDayPicture(int day, int pictureIndex) {
-    pictureIndex_[day] = pictureIndex;
-    if (isVisible()) images_[day]->setPixmap(ConditionPicture(pictureIndex, devicePixelRatioF()));
-    images_[day]->setAccessibleName(
-        QStringLiteral("День %1: ").arg(day + 1) +
-        ToQString(std::u16string(ConditionText(pictureIndex + 1))));
+void TForm2::SetDayCondition(int day, std::int32_t condition) {
+    const std::u16string_view words = ConditionText(condition);
+    condition_[day] = condition;
+    if (words.empty()) {
+        images_[day]->clear();
+        images_[day]->setAccessibleName(QStringLiteral("День %1: нет картинки").arg(day + 1));
+        return;
+    }
+    // A hidden window draws its pictures when it shows.
+    if (isVisible()) images_[day]->setPixmap(ConditionPicture(condition, devicePixelRatioF()));
+    images_[day]->setAccessibleName(QStringLiteral("День %1: ").arg(day + 1) +
+                                    ToQString(std::u16string(words)));
 }
 
 void TForm2::SetDayText(int day, const std::u16string& text) {

@@ -7,10 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "forecast/forecast_client.h"
 #include "forecast/forecast_state.h"
 #include "forecast/forecast_view.h"
-#include "forecast/refresh_cycle.h"
 #include "shell/boot_clock.h"
 #include "shell/hourly_schedule.h"
 #include "ui/accessibility.h"
@@ -33,9 +31,10 @@ using UrlOpener = std::function<bool(const QUrl&)>;
 
 // What the main window works with; tests pass their own openers, exit and clocks.
 struct MainWindowServices {
-    ForecastState& state;
-    ForecastClient& client;
-    RefreshFiles files;
+    // Runs one refresh, showing its outcome in the view.
+    std::function<void(ForecastView&)> refresh;
+    // What the last refresh left: whether it failed, the week page's address.
+    const ForecastState& forecast;
     MessageBoxes& boxes;
     UrlOpener openUrl;
     std::function<void()> exitProcess;
@@ -80,8 +79,7 @@ public:
     // The widgets that assistive technology reads, in the order they are on screen.
     QList<QWidget*> AccessibleChildren() const override;
 
-    void ClearDayPicture(int day) override;
-    void SetDayPicture(int day, int pictureIndex) override;
+    void SetDayCondition(int day, std::int32_t condition) override;
     void SetDayText(int day, const std::u16string& text) override;
     void SetStationName(const std::u16string& name) override;
     void ShowMessage(const std::u16string& message) override;
@@ -112,7 +110,7 @@ private:
     QLabel* labels_[3] = {};
     QLabel* Label4 = nullptr;
     LinkLabel* Label5 = nullptr;
-    int pictureIndex_[3] = {-1, -1, -1};
+    std::int32_t condition_[3] = {};  // 0: no picture
     FocusRing* focusRing_ = nullptr;
     HourlySchedule schedule_;
     bool shownBefore_ = false;

@@ -1,17 +1,29 @@
 #include "shell/application.h"
 
+#include <QLocale>
+
 #include "settings/Unit1.h"
 #include "shell/Unit2.h"
 
 namespace velmaro {
+namespace {
+
+// Short weekday names in the user's language, as the system names them.
+std::u16string WeekdayNameOfTheSystem(int isoWeekday) {
+    return QLocale::system().dayName(isoWeekday, QLocale::ShortFormat).toStdU16String();
+}
+
+}  // namespace
 
 Application::Application(ApplicationSetup setup)
-    : setup_(std::move(setup)), state_(setup_.serviceBase), client_(setup_.serviceBase) {
+    : setup_(std::move(setup)), refresh_(setup_.serviceBase, setup_.files, WeekdayNameOfTheSystem) {
     form2_ = std::make_unique<TForm2>(MainWindowServices{
-        state_, client_, setup_.files, setup_.boxes, setup_.openUrl, setup_.exitProcess,
-        setup_.bootClock, setup_.trayAvailable, setup_.trayRetry});
+        [this](ForecastView& view) { refresh_.Run(view); }, refresh_.State(), setup_.boxes,
+        setup_.openUrl, setup_.exitProcess, setup_.bootClock, setup_.trayAvailable,
+        setup_.trayRetry});
+    const RefreshFiles& files = refresh_.Files();
     form1_ = std::make_unique<TForm1>(SettingsDialogServices{
-        setup_.files.settings, setup_.files.settingsDefaults, setup_.files.cityList, setup_.boxes,
+        files.settings, files.settingsDefaults, files.cityList, setup_.boxes,
         [this] { form2_->Timer1Timer(); }});
     form2_->SetSettingsDialog(form1_.get());
 }

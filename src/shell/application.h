@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "forecast/forecast_client.h"
 #include "forecast/forecast_state.h"
 #include "forecast/refresh_cycle.h"
 #include "shell/boot_clock.h"
@@ -30,7 +29,7 @@ struct ApplicationSetup {
     std::chrono::milliseconds trayRetry{2'000};
 };
 
-// The program's start-up: the forecast state first, then the main window (which
+// The program's start-up: the refresh cycle first, then the main window (which
 // hides itself and runs the first refresh while it is made), then the settings
 // dialog. Both windows live as long as this object.
 class Application {
@@ -38,14 +37,13 @@ public:
     explicit Application(ApplicationSetup setup);
     ~Application();
 
-    ForecastState& State() { return state_; }
+    const ForecastState& State() const { return refresh_.State(); }
     TForm2& Form2() { return *form2_; }
     TForm1& Form1() { return *form1_; }
 
 private:
     ApplicationSetup setup_;
-    ForecastState state_;
-    ForecastClient client_;
+    RefreshCycle refresh_;
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TForm1> form1_;
 };

@@ -1,4 +1,4 @@
-#include "forecast/forecast_client.h"
+#include "forecast/forecast_state.h"
 #include "shell/service_base.h"
 
 namespace velmaro {

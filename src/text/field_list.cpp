@@ -1,5 +1,7 @@
 #include "text/field_list.h"
 
+#include "text/white_space.h"
+
 namespace velmaro {
 
 void SplitFields(FieldList& list, std::string delimiter, std::string text) {
@@ -38,10 +40,7 @@ std::string FieldAt(const FieldList& list, std::int32_t index) {
 
 std::int32_t FieldToInt(std::string_view field) {
     std::size_t i = 0;
-    const auto isSpace = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    };
-    while (i < field.size() && isSpace(field[i])) ++i;
+    while (i < field.size() && IsWhiteSpace(field[i])) ++i;
     bool negative = false;
     if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
         negative = field[i] == '-';

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "forecast/day_texts.h"
+
 namespace velmaro {
 
 namespace {
@@ -23,10 +25,10 @@ QPixmap RenderSvg(const QString& path, QSize size, qreal devicePixelRatio) {
 
 }  // namespace
 
-QPixmap ConditionPicture(int index, qreal devicePixelRatio) {
-    if (index < 0 || index >= kPictogramCount) return {};
+QPixmap ConditionPicture(std::int32_t condition, qreal devicePixelRatio) {
+    if (condition < 1 || condition > kConditionCount) return {};
     const QString path = QStringLiteral(":/velmaro/pictograms/condition-%1.svg")
-                             .arg(index + 1, 2, 10, QLatin1Char('0'));
+                             .arg(condition, 2, 10, QLatin1Char('0'));
     return RenderSvg(path, QSize(kPictogramSize, kPictogramSize), devicePixelRatio);
 }
 

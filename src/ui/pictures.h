@@ -3,15 +3,16 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <cstdint>
+
 namespace velmaro {
 
-inline constexpr int kPictogramCount = 17;
 inline constexpr int kPictogramSize = 40;
 
-// Pictogram index (0..16, condition code minus one) rendered at 40 x 40 logical
-// pixels for the given device pixel ratio, so it stays crisp on dense screens. A
-// null pixmap when the index is outside the list or the picture is missing.
-QPixmap ConditionPicture(int index, qreal devicePixelRatio);
+// The pictogram of a weather condition code rendered at 40 x 40 logical pixels for
+// the given device pixel ratio, so it stays crisp on dense screens. A null pixmap
+// for a code outside the condition table or a missing picture.
+QPixmap ConditionPicture(std::int32_t condition, qreal devicePixelRatio);
 
 // The main window's background, 620 x 341 logical pixels, rendered from its vector
 // source for the given device pixel ratio.

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "forecast/forecast_client.h"
+#include "forecast/forecast_state.h"
 #include "shell/service_base.h"
 
 namespace velmaro {

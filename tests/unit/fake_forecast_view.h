@@ -4,14 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "forecast/day_texts.h"
 #include "forecast/forecast_view.h"
 #include "forecast/refresh_cycle.h"
 
 // Records what the refresh cycle shows, as the main window would hold it.
 class FakeForecastView : public velmaro::ForecastView {
 public:
-    void ClearDayPicture(int day) override { pictures[day] = -1; }
-    void SetDayPicture(int day, int index) override { pictures[day] = index; }
+    // The pictogram the window would show: the condition's row, -1 for none.
+    void SetDayCondition(int day, std::int32_t condition) override {
+        pictures[day] = condition >= 1 && condition <= velmaro::kConditionCount ? condition - 1 : -1;
+    }
     void SetDayText(int day, const std::u16string& text) override { labels[day] = text; }
     void SetStationName(const std::u16string& name) override { station = name; }
     void ShowMessage(const std::u16string& message) override { messages.push_back(message); }
@@ -25,7 +28,7 @@ public:
 // One refresh cycle of a fresh program against the service at base, as the window
 // would see it.
 inline FakeForecastView RefreshOnce(const std::string& base, const velmaro::RefreshFiles& files) {
-    velmaro::ForecastClient client(base);
+    velmaro::ForecastClient client;
     velmaro::ForecastState state(base);
     FakeForecastView view;
     velmaro::RunRefreshCycle(state, client, files, [](int) { return std::u16string(u"Чт"); }, view);

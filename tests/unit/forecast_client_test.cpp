@@ -28,6 +28,7 @@ protected:
             response.set_content("official", "text/plain");
         });
         server.Start();
+        state.ServiceBase = server.Base();
     }
 
     ForecastState state{"http://unused"};
@@ -37,7 +38,7 @@ protected:
 };
 
 TEST_F(ForecastClientTest, RequestsPayloadWeekTailAndOfficialTextInOrder) {
-    ForecastClient client(server.Base());
+    ForecastClient client;
     client.ApplyConnectionSettings(Settings{});
     EXPECT_EQ(DownloadForecast(client, u"27612", state), 0);
     EXPECT_EQ(DownloadForecast(client, u"26063", state), 0);
@@ -60,7 +61,7 @@ TEST_F(ForecastClientTest, StationCodeIsPercentEncoded) {
 }
 
 TEST_F(ForecastClientTest, SendsExactlyTheProgramsHeaders) {
-    ForecastClient client(server.Base());
+    ForecastClient client;
     client.ApplyConnectionSettings(Settings{});
     client.Get(server.Base() + "/rppr.php?s=1");
     const auto seen = server.Requests().at(0);
@@ -76,7 +77,7 @@ TEST_F(ForecastClientTest, SendsBackCookiesTheServiceSet) {
         response.set_header("Set-Cookie", "session=abc; Path=/");
         response.set_content("", "text/plain");
     });
-    ForecastClient client(server.Base());
+    ForecastClient client;
     client.Get(server.Base() + "/set");
     client.Get(server.Base() + "/rppr.php?s=1");
     EXPECT_EQ(server.Requests().at(1).headers.find("Cookie")->second, "session=abc");
@@ -101,7 +102,7 @@ TEST_P(StatusTest, OnlyTwoHundredsSucceed) {
         response.set_content("moved", "text/plain");
     });
     server.Start();
-    ForecastClient client(server.Base());
+    ForecastClient client;
     if (GetParam().succeeds) {
         EXPECT_EQ(client.Get(server.Base() + "/x"), status == 204 ? u"" : u"body");
     } else {
@@ -121,7 +122,7 @@ TEST_F(ForecastClientTest, ASilentServerTimesOutAsAFailure) {
         std::this_thread::sleep_for(1500ms);
         response.set_content("late", "text/plain");
     });
-    ForecastClient client(server.Base());
+    ForecastClient client;
     client.SetTimeouts(1000ms, 300ms);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(client.Get(server.Base() + "/slow"), DownloadError);
@@ -135,7 +136,7 @@ TEST_F(ForecastClientTest, OneBudgetBoundsAllOfACyclesRequests) {
         std::this_thread::sleep_for(400ms);
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    ForecastClient client(server.Base());
+    ForecastClient client;
     client.SetTimeouts(1000ms, 1000ms);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(DownloadForecast(client, u"27612", state), 1);
@@ -176,7 +177,7 @@ TEST_P(BodySizeTest, AnswersPastTheLimitFail) {
         });
     });
     server.Start();
-    ForecastClient client(server.Base());
+    ForecastClient client;
     if (size.succeeds) {
         EXPECT_EQ(client.Get(server.Base() + "/big").size(), size.bytes);
     } else {
@@ -202,14 +203,14 @@ TEST_F(ForecastClientTest, AConnectionClosedMidBodyIsAFailure) {
                                           return false;
                                       });
     });
-    ForecastClient client(server.Base());
+    ForecastClient client;
     EXPECT_THROW(client.Get(server.Base() + "/cut"), DownloadError);
 }
 
 TEST_F(ForecastClientTest, NothingListeningIsAFailure) {
     const std::string base = server.Base();
     server.Stop();
-    ForecastClient client(base);
+    ForecastClient client;
     EXPECT_EQ(DownloadForecast(client, u"27612", state), 1);
     EXPECT_EQ(state.FetchFailed, 1);
 }
@@ -223,7 +224,7 @@ TEST_F(ForecastClientTest, AFailedSecondRequestKeepsTheEarlierTexts) {
         response.status = 500;
         return httplib::Server::HandlerResponse::Handled;
     });
-    ForecastClient client(server.Base());
+    ForecastClient client;
     EXPECT_EQ(DownloadForecast(client, u"27612", state), 1);
     EXPECT_EQ(state.FetchFailed, 1);
     EXPECT_EQ(state.MainResponse, u"payload");
@@ -232,7 +233,7 @@ TEST_F(ForecastClientTest, AFailedSecondRequestKeepsTheEarlierTexts) {
 }
 
 TEST_F(ForecastClientTest, OneConnectionServesACycleAndSettingsOpenANewOne) {
-    ForecastClient client(server.Base());
+    ForecastClient client;
     client.ApplyConnectionSettings(Settings{});
     ASSERT_EQ(DownloadForecast(client, u"27612", state), 0);
     client.ApplyConnectionSettings(Settings{});
@@ -247,16 +248,15 @@ TEST_F(ForecastClientTest, OneConnectionServesACycleAndSettingsOpenANewOne) {
 }
 
 TEST(UpdateWeeklyForecastUrl, FollowsANonEmptyWeekTailUnchanged) {
-    ForecastClient client("http://service");
-    ForecastState state(client.ServiceBase());
+    ForecastState state("http://service");
     EXPECT_EQ(state.WeeklyForecastUrl, u"http://service/forecasts");
-    UpdateWeeklyForecastUrl(client, state);
+    UpdateWeeklyForecastUrl(state);
     EXPECT_EQ(state.WeeklyForecastUrl, u"http://service/forecasts");
     state.WeekPageResponse = u"27612\r\n";
-    UpdateWeeklyForecastUrl(client, state);
+    UpdateWeeklyForecastUrl(state);
     EXPECT_EQ(state.WeeklyForecastUrl, u"http://service/forecasts5000/27612\r\n");
     state.WeekPageResponse.clear();
-    UpdateWeeklyForecastUrl(client, state);
+    UpdateWeeklyForecastUrl(state);
     EXPECT_EQ(state.WeeklyForecastUrl, u"http://service/forecasts5000/27612\r\n");
 }
 
@@ -291,7 +291,7 @@ TEST_F(ForecastClientTest, DecodesBodiesOnTheWire) {
     server.server.Get("/cp1251", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("\xcc\xee\xf1\xea\xe2\xe0", "text/plain; charset=windows-1251");
     });
-    ForecastClient client(server.Base());
+    ForecastClient client;
     EXPECT_EQ(client.Get(server.Base() + "/cp1251"), u"Москва");
 }
 
@@ -312,7 +312,7 @@ TEST(ProxyGivenByTheHarness, TheProxyPathWorksWithItsLogin) {
     settings.ProxyPort = std::u16string(port, port + std::strlen(port));
     settings.ProxyLogin = u"alice";
     settings.ProxyPassword = u"s3cret";
-    ForecastClient client(server.Base());
+    ForecastClient client;
     ForecastState state(server.Base());
     client.ApplyConnectionSettings(settings);
     EXPECT_EQ(DownloadForecast(client, u"26063", state), 0);

@@ -121,7 +121,7 @@ protected:
 
 TEST_F(ForecastGatewayTest, TurnsTheProvidersAnswerIntoThePayloadTheProgramReads) {
     Start();
-    ForecastClient client(base_);
+    ForecastClient client;
     const std::u16string payload = client.Get(base_ + "/rppr.php?s=27612");
     EXPECT_EQ(upstream.Targets(), std::vector<std::string>{kMoscowQuery});
     EXPECT_NE(service_->NextLine().find("station=27612 cache=miss upstream=200"), std::string::npos);

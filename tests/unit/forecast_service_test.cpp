@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(GeneratedServiceTest, ServesAWholeRefreshAndLogsEachRequest) {
-    ForecastClient client(base_);
+    ForecastClient client;
     ForecastState state(base_);
     FakeForecastView view;
     const RefreshFiles files{Root() / "VIdorod.ini", VELMARO_SHIPPED_CITY_LIST};
@@ -121,7 +121,7 @@ TEST_F(GeneratedServiceTest, AnUnknownStationGetsNoData) {
     WriteFile(Root() / "VIdorod.ini", "[pr]\r\nstan=0\r\n");
     const FakeForecastView view = RefreshOnce(base_, {Root() / "VIdorod.ini", Root() / "mclist.dat"});
     EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoDataMessage)});
-    ForecastClient client(base_);
+    ForecastClient client;
     EXPECT_THROW(client.Get(base_ + "/forecasts5000/99999"), DownloadError);  // 404
 }
 

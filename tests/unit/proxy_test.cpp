@@ -83,7 +83,7 @@ protected:
 
     // 0 when the download succeeded; whether it went through the proxy in viaProxy.
     std::int32_t Download(const Settings& settings, bool& viaProxy) {
-        ForecastClient client(server.Base());
+        ForecastClient client;
         ForecastState state(server.Base());
         client.ApplyConnectionSettings(settings);
         const std::size_t before = server.Requests().size();
@@ -156,7 +156,7 @@ TEST_F(ProxyTest, NoProxyInTheEnvironmentDoesNotBypassTheProxy) {
 // cannot pass by reusing the previous cycle's.
 TEST_F(ProxyTest, APortOutOfRangeFailsTheDownloadWithoutReachingTheNetwork) {
     for (const std::u16string_view port : {u"", u"0", u"-1", u"65536", u"99999", u"abc"}) {
-        ForecastClient client(server.Base());
+        ForecastClient client;
         ForecastState state(server.Base());
         client.ApplyConnectionSettings(ProxySettings(2));
         ASSERT_EQ(DownloadForecast(client, u"26063", state), 0);

@@ -44,7 +44,7 @@ protected:
             response.set_content(ToWindows1251(official), "text/plain; charset=windows-1251");
         });
         server.Start();
-        client = std::make_unique<ForecastClient>(server.Base());
+        client = std::make_unique<ForecastClient>();
         state = std::make_unique<ForecastState>(server.Base());
         files = {Root() / "VIdorod.ini", Root() / "mclist.dat"};
     }
