@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "settings/Unit1.h"
+#include "ui/Unit1.h"
 #include "shell/Unit2.h"
 
 namespace velmaro {

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "settings/Unit1.h"
+#include "ui/Unit1.h"
 #include "settings/file_io.h"
 #include "settings/settings.h"
 #include "shell/Unit2.h"

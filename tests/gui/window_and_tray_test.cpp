@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "gui_fixture.h"
-#include "settings/Unit1.h"
+#include "ui/Unit1.h"
 #include "shell/Unit2.h"
 #include "ui/message_boxes.h"
 #include "ui/pictures.h"

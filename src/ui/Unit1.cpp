@@ -1,4 +1,4 @@
-#include "settings/Unit1.h"
+#include "ui/Unit1.h"
 
 #include <QCheckBox>
 #include <QComboBox>
