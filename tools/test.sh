@@ -2,11 +2,17 @@
 # Installs what the build needs, builds with a CMake preset and runs every test.
 #   tools/test.sh          the dev preset, with the newcomer's run and the Debian packages
 #   tools/test.sh asan     AddressSanitizer and UndefinedBehaviorSanitizer
+#   tools/test.sh ci       the same with every compiler warning an error
+#   tools/test.sh format   every C++ file checked against .clang-format
 #   tools/test.sh mingw    the core cross-built for Windows, its tests run under Wine
 #   tools/test.sh fuzz     every fuzz target for 20 s (VELMARO_FUZZ_SECONDS to change it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-dev}
+if [[ "$preset" == format ]]; then
+  tools/ensure-packages.sh tools/debian-packages-format.txt
+  exec tools/check-format.sh
+fi
 if [[ "$preset" == mingw ]]; then
   tools/ensure-packages.sh tools/debian-packages-windows.txt
 elif [[ "$preset" == fuzz ]]; then
