@@ -2,8 +2,6 @@
 // connections it opens, beside a plain libcurl fetch of the same addresses in one
 // process (the floor).
 //   refresh_bench SERVICE_BASE CITY_LIST [REPEATS]
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <curl/curl.h>
+
 #include "forecast/forecast_client.h"
-#include "median.h"
 #include "forecast/refresh_cycle.h"
+#include "median.h"
 
 namespace {
 
@@ -55,14 +55,14 @@ int main(int argc, char** argv) {
     std::vector<double> cycle;
     for (int i = 0; i < repeats; ++i) {
         const auto start = Clock::now();
-        velmaro::RunRefreshCycle(state, client, files, [](int) { return u"Пн"; }, view);
+        velmaro::RunRefreshCycle(
+            state, client, files, [](int) { return u"Пн"; }, view);
         cycle.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
 
     // The floor: the same three addresses with one plain libcurl handle.
-    const std::vector<std::string> addresses = {base + "/rppr.php?s=27612",
-                                                base + "/rppr.php?itu&s=27612",
-                                                base + "/rpprof.php?s=27612"};
+    const std::vector<std::string> addresses = {
+        base + "/rppr.php?s=27612", base + "/rppr.php?itu&s=27612", base + "/rpprof.php?s=27612"};
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, CountingSocket);

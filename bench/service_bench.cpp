@@ -2,20 +2,20 @@
 // payload request from its cache, with 50 clients at once: the Open-Meteo gateway
 // (in front of a stand-in provider on 127.0.0.1) beside the generated provider.
 //   service_bench SERVICE CITY_LIST STATIONS PROVIDER_ANSWER.json [REQUESTS_PER_CLIENT]
-#include <httplib.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
+
+#include <httplib.h>
 
 extern char** environ;
 
@@ -51,7 +51,8 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const std::string text = ReadAll(log_);
             const std::string prefix = "listening on ";
-            if (text.rfind(prefix, 0) == 0) base_ = text.substr(prefix.size(), text.find(' ', prefix.size()) - prefix.size());
+            if (text.rfind(prefix, 0) == 0)
+                base_ = text.substr(prefix.size(), text.find(' ', prefix.size()) - prefix.size());
         }
     }
     ~Service() {
@@ -91,7 +92,8 @@ Figures Measure(const std::string& base, int perClient) {
                 const auto sent = Clock::now();
                 const auto result = client.Get("/rppr.php?s=27612");
                 if (!result || result->status != 200 || result->body.empty()) ++failures[c];
-                latencies[c].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+                latencies[c].push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
             }
         });
     }
@@ -119,7 +121,8 @@ void Print(const char* name, const Figures& f) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: service_bench SERVICE CITY_LIST STATIONS ANSWER.json [REQUESTS]\n");
+        std::fprintf(stderr,
+                     "usage: service_bench SERVICE CITY_LIST STATIONS ANSWER.json [REQUESTS]\n");
         return 2;
     }
     const std::string service = argv[1], cityList = argv[2], stations = argv[3];
@@ -127,19 +130,23 @@ int main(int argc, char** argv) {
 
     // The recorded answer moved to today, so the cached forecast counts as current.
     std::string answer = ReadAll(argv[4]);
-    const auto today = std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now() + std::chrono::hours(3))};  // the station is at UTC+3
+    const auto today = std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(
+        std::chrono::system_clock::now() + std::chrono::hours(3))};  // the station is at UTC+3
     for (int d = 0; d < 7; ++d) {
         char from[16], to[16];
         std::snprintf(from, sizeof from, "2026-12-%02d", 17 + d);
         std::snprintf(to, sizeof to, "@%d@", d);
-        for (std::size_t at; (at = answer.find(from)) != std::string::npos;) answer.replace(at, 10, to);
+        for (std::size_t at; (at = answer.find(from)) != std::string::npos;)
+            answer.replace(at, 10, to);
     }
     for (int d = 0; d < 7; ++d) {
         char from[8], to[16];
         std::snprintf(from, sizeof from, "@%d@", d);
         const std::chrono::year_month_day day{std::chrono::sys_days{today} + std::chrono::days{d}};
-        std::snprintf(to, sizeof to, "%04d-%02u-%02u", int(day.year()), unsigned(day.month()), unsigned(day.day()));
-        for (std::size_t at; (at = answer.find(from)) != std::string::npos;) answer.replace(at, std::strlen(from), to);
+        std::snprintf(to, sizeof to, "%04d-%02u-%02u", int(day.year()), unsigned(day.month()),
+                      unsigned(day.day()));
+        for (std::size_t at; (at = answer.find(from)) != std::string::npos;)
+            answer.replace(at, std::strlen(from), to);
     }
 
     httplib::Server provider;
@@ -149,15 +156,16 @@ int main(int argc, char** argv) {
     const int providerPort = provider.bind_to_any_port("127.0.0.1");
     std::thread providerThread([&] { provider.listen_after_bind(); });
 
-    std::printf("%d clients, %d requests each, cached payload of station 27612\n", kClients, perClient);
+    std::printf("%d clients, %d requests each, cached payload of station 27612\n", kClients,
+                perClient);
     {
         Service gateway({service, "--port", "0", "--city-list", cityList, "--stations", stations,
                          "--upstream", "http://127.0.0.1:" + std::to_string(providerPort)});
         Print("open-meteo (cached)", Measure(gateway.Base(), perClient));
     }
     {
-        Service generated({service, "--port", "0", "--provider", "generated", "--city-list", cityList,
-                           "--stations", stations});
+        Service generated({service, "--port", "0", "--provider", "generated", "--city-list",
+                           cityList, "--stations", stations});
         Print("generated", Measure(generated.Base(), perClient));
     }
     provider.stop();

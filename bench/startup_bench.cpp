@@ -4,19 +4,18 @@
 // floor (bench/startup_floor.cpp) until it prints "ready". Both are then ended and
 // their peak resident memory read. Prints the medians and the ratios.
 //   startup_bench PROGRAM FLOOR SERVICE_LOG CITY_LIST [ROUNDS]
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "median.h"
@@ -37,7 +36,8 @@ std::size_t CountInFile(const std::string& path, const std::string& needle) {
     text << file.rdbuf();
     const std::string all = text.str();
     std::size_t count = 0;
-    for (std::size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1)) ++count;
+    for (std::size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1))
+        ++count;
     return count;
 }
 
@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
         close(pipeFds[0]);
         close(pipeFds[1]);
         if (!started.ok || !floorStarted.ok) {
-            std::fprintf(stderr, "a start-up failed in round %d (program %d, floor %d)\n", i, started.ok,
-                         floorStarted.ok);
+            std::fprintf(stderr, "a start-up failed in round %d (program %d, floor %d)\n", i,
+                         started.ok, floorStarted.ok);
             return 1;
         }
         programTimes.push_back(started.milliseconds);
@@ -117,9 +117,11 @@ int main(int argc, char** argv) {
     const double time = Median(programTimes), floorTime = Median(floorTimes);
     const long memory = Median(programMemory), floorMem = Median(floorMemory);
     std::printf("rounds: %d, alternating\n", rounds);
-    std::printf("start-up, exec to the first refresh's last request: %.1f ms; floor to its event loop: %.1f ms; "
-                "ratio %.2f (goal <= 2.0)\n",
-                time, floorTime, time / floorTime);
+    std::printf(
+        "start-up, exec to the first refresh's last request: %.1f ms; floor to its event loop: "
+        "%.1f ms; "
+        "ratio %.2f (goal <= 2.0)\n",
+        time, floorTime, time / floorTime);
     std::printf("peak resident memory: %.1f MiB; floor: %.1f MiB; ratio %.2f (goal <= 1.3)\n",
                 memory / 1024.0, floorMem / 1024.0, static_cast<double>(memory) / floorMem);
     return 0;

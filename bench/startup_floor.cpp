@@ -1,13 +1,13 @@
 // The floor of the start-up benchmark: the least a tray gadget of this kind does,
 // linked with Qt Widgets alone and nothing of the program's. A label window, a tray
 // icon with a menu and an hourly timer; "ready" once its event loop runs.
+#include <cstdio>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
-
-#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

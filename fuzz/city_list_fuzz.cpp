@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t indexBytes = std::min(size, sizeof index);
     std::memcpy(&index, data, indexBytes);
     const std::filesystem::path path = ScratchFolder() / "mclist.dat";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << Bytes(data + indexBytes, size - indexBytes);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << Bytes(data + indexBytes, size - indexBytes);
 
     velmaro::FieldList lineFields;
     try {
@@ -24,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(code == velmaro::ToWindows1251(line.substr(0, line.find(u';'))));
         }
         velmaro::FieldList choiceFields;
-        const velmaro::StationChoices choices = velmaro::LoadStationChoices(index, path, choiceFields);
-        FUZZ_CHECK(choices.Selected >= -1 && choices.Selected < static_cast<std::int32_t>(choices.Names.size()));
+        const velmaro::StationChoices choices =
+            velmaro::LoadStationChoices(index, path, choiceFields);
+        FUZZ_CHECK(choices.Selected >= -1 &&
+                   choices.Selected < static_cast<std::int32_t>(choices.Names.size()));
     } catch (const velmaro::CityListReadError&) {
     }
     return 0;

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest = Bytes(data + numberBytes, size - numberBytes);
     const std::size_t split = rest.find('|');
     day.Date = Latin1(rest.substr(0, split));
-    day.Text = split == std::string_view::npos ? std::u16string() : velmaro::FromUtf8(rest.substr(split + 1));
+    day.Text = split == std::string_view::npos ? std::u16string()
+                                               : velmaro::FromUtf8(rest.substr(split + 1));
 
     const auto weekday = [](int isoWeekday) {
         FUZZ_CHECK(isoWeekday >= 1 && isoWeekday <= 7);
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     try {
         const std::u16string text = velmaro::DayText(day, weekday);
-        const std::u16string ending = u"Вероятность осадков " + velmaro::NumberText(day.PrecipChance) + u"%";
+        const std::u16string ending =
+            u"Вероятность осадков " + velmaro::NumberText(day.PrecipChance) + u"%";
         FUZZ_CHECK(text.ends_with(ending));
         FUZZ_CHECK(std::count(text.begin(), text.end(), u'\n') >= 3);
     } catch (const velmaro::DateEncodeError&) {

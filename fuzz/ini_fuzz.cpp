@@ -11,7 +11,8 @@ namespace {
 
 std::string Name(std::string_view bytes) {
     std::string name;
-    for (const char c : bytes) name.push_back("abcdefghijklmnopqrstuvwxyz0123456789"[static_cast<unsigned char>(c) % 36]);
+    for (const char c : bytes)
+        name.push_back("abcdefghijklmnopqrstuvwxyz0123456789"[static_cast<unsigned char>(c) % 36]);
     return name.empty() ? std::string("k") : name;
 }
 
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input = Bytes(data, size);
     const std::size_t cut = input.rfind('\0');
     const std::string_view fileText = cut == std::string_view::npos ? input : input.substr(0, cut);
-    const std::string_view tail = cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1);
+    const std::string_view tail =
+        cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << fileText;
 
     velmaro::IniFile ini(path);
@@ -45,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t before = value.size();
         while (!value.empty() && isPadding(value.front())) value.erase(0, 1);
         while (!value.empty() && isPadding(value.back())) value.pop_back();
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value.pop_back();
         changed = value.size() != before;
     }
@@ -59,13 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const velmaro::IniWriteError&) {
         FUZZ_CHECK(false);
     }
-    FUZZ_CHECK(ini.ReadString(sectionWide, keyWide, u"(none)") == velmaro::ToWideText(velmaro::ToWindows1251(wide)));
+    FUZZ_CHECK(ini.ReadString(sectionWide, keyWide, u"(none)") ==
+               velmaro::ToWideText(velmaro::ToWindows1251(wide)));
     FUZZ_CHECK(ini.ReadString(u"other", u"witness", u"(none)") == otherBefore);
     const auto written = velmaro::ReadBytes(path);
     FUZZ_CHECK(written.has_value());
-    for (std::size_t at = written->find('\n'); at != std::string::npos; at = written->find('\n', at + 1))
+    for (std::size_t at = written->find('\n'); at != std::string::npos;
+         at = written->find('\n', at + 1))
         FUZZ_CHECK(at > 0 && (*written)[at - 1] == '\r');
     FUZZ_CHECK(written->ends_with("\r\n"));
-    FUZZ_CHECK(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()) == 1);
+    FUZZ_CHECK(std::distance(std::filesystem::directory_iterator(folder),
+                             std::filesystem::directory_iterator()) == 1);
     return 0;
 }

@@ -1,14 +1,13 @@
 // The forecast service's request handling: any bytes sent to it over a connection
 // leave it answering a proper request afterwards, with the payload the program reads.
 #include <arpa/inet.h>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 #include <httplib.h>
-
-#include <memory>
-#include <thread>
 
 #include "forecast_routes.h"
 #include "forecast_source.h"

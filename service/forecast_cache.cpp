@@ -4,17 +4,24 @@ namespace velmaro::service {
 
 const char* CacheUseName(CacheUse use) {
     switch (use) {
-        case CacheUse::Hit: return "hit";
-        case CacheUse::Miss: return "miss";
-        case CacheUse::Stale: return "stale";
-        case CacheUse::None: break;
+        case CacheUse::Hit:
+            return "hit";
+        case CacheUse::Miss:
+            return "miss";
+        case CacheUse::Stale:
+            return "stale";
+        case CacheUse::None:
+            break;
     }
     return "none";
 }
 
 ForecastCache::ForecastCache(std::chrono::minutes lifetime, Fetch fetch, std::size_t capacity,
                              CacheClock clock)
-    : lifetime_(lifetime), fetch_(std::move(fetch)), capacity_(capacity), clock_(std::move(clock)) {}
+    : lifetime_(lifetime),
+      fetch_(std::move(fetch)),
+      capacity_(capacity),
+      clock_(std::move(clock)) {}
 
 std::size_t ForecastCache::Size() const {
     const std::lock_guard lock(mutex_);
@@ -33,7 +40,8 @@ std::shared_ptr<ForecastCache::Entry> ForecastCache::Touch(const std::string& st
     recency_.push_front(station);
     entry->recency = recency_.begin();
     entries_.emplace(station, entry);
-    for (auto last = std::prev(recency_.end()); entries_.size() > capacity_ && last != recency_.begin();) {
+    for (auto last = std::prev(recency_.end());
+         entries_.size() > capacity_ && last != recency_.begin();) {
         const auto victim = entries_.find(*last);
         const auto previous = std::prev(last);
         if (!victim->second->fetching) {
@@ -49,8 +57,10 @@ std::shared_ptr<ForecastCache::Entry> ForecastCache::Touch(const std::string& st
 bool ForecastCache::Usable(const ProviderForecast* forecast) const {
     if (forecast == nullptr || forecast->days.empty()) return false;
     const auto stationNow = clock_.wallNow() + std::chrono::seconds(forecast->utcOffsetSeconds);
-    const std::chrono::year_month_day stationToday{std::chrono::floor<std::chrono::days>(stationNow)};
-    return std::chrono::sys_days{forecast->days.front().date} >= std::chrono::sys_days{stationToday};
+    const std::chrono::year_month_day stationToday{
+        std::chrono::floor<std::chrono::days>(stationNow)};
+    return std::chrono::sys_days{forecast->days.front().date} >=
+           std::chrono::sys_days{stationToday};
 }
 
 // A provider that throws has failed like any other.

@@ -54,8 +54,8 @@ public:
     static constexpr std::chrono::seconds kRetryAfterFailure{60};
     static constexpr std::size_t kDefaultCapacity = 4096;
 
-    ForecastCache(std::chrono::minutes lifetime, Fetch fetch, std::size_t capacity = kDefaultCapacity,
-                  CacheClock clock = {});
+    ForecastCache(std::chrono::minutes lifetime, Fetch fetch,
+                  std::size_t capacity = kDefaultCapacity, CacheClock clock = {});
 
     CacheAnswer Get(const std::string& station);
 

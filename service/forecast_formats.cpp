@@ -17,11 +17,20 @@ std::string EscapeHtml(std::string_view text) {
     std::string escaped;
     for (const char c : text) {
         switch (c) {
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '&': escaped += "&amp;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped.push_back(c);
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped.push_back(c);
         }
     }
     return escaped;
@@ -42,7 +51,8 @@ std::string TemperatureChart(const std::vector<ForecastDay>& days) {
         high = std::max({high, d.nightTemp, d.dayTemp});
     }
     if (high == low) ++high;
-    const double step = days.size() > 1 ? double(kWidth - 2 * kMargin) / double(days.size() - 1) : 0;
+    const double step =
+        days.size() > 1 ? double(kWidth - 2 * kMargin) / double(days.size() - 1) : 0;
     const auto x = [&](std::size_t i) { return kMargin + step * double(i); };
     const auto y = [&](int t) {
         return kMargin + double(high - t) * (kHeight - 2 * kMargin) / double(high - low);
@@ -61,18 +71,22 @@ std::string TemperatureChart(const std::vector<ForecastDay>& days) {
         for (const auto& [t, colour, dy] : {std::tuple{days[i].dayTemp, "#c0392b", -8},
                                             std::tuple{days[i].nightTemp, "#2c6fbb", 16}}) {
             char text[160];
-            std::snprintf(text, sizeof text,
-                          "<text x=\"%.1f\" y=\"%.1f\" fill=\"%s\" text-anchor=\"middle\">%s</text>",
-                          x(i), y(t) + dy, colour, Signed(t).c_str());
+            std::snprintf(
+                text, sizeof text,
+                "<text x=\"%.1f\" y=\"%.1f\" fill=\"%s\" text-anchor=\"middle\">%s</text>", x(i),
+                y(t) + dy, colour, Signed(t).c_str());
             labels += text;
         }
     }
     return "<svg role=\"img\" aria-label=\"Температура ночью и днём\" width=\"" +
-           std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) +
-           "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
+           std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) + "\" viewBox=\"0 0 " +
+           std::to_string(kWidth) + " " + std::to_string(kHeight) +
            "\" font-size=\"12\"><polyline fill=\"none\" stroke=\"#c0392b\" stroke-width=\"2\" "
-           "points=\"" + day + "\"/><polyline fill=\"none\" stroke=\"#2c6fbb\" stroke-width=\"2\" "
-           "points=\"" + night + "\"/>" + labels + "</svg>\n";
+           "points=\"" +
+           day +
+           "\"/><polyline fill=\"none\" stroke=\"#2c6fbb\" stroke-width=\"2\" "
+           "points=\"" +
+           night + "\"/>" + labels + "</svg>\n";
 }
 
 std::string PageHead(std::string_view title) {

@@ -68,7 +68,8 @@ std::vector<ForecastDay> GenerateDays(std::string_view stationCode, double latit
     using namespace std::chrono;
     std::vector<ForecastDay> result;
     for (int i = 0; i < count; ++i)
-        result.push_back(GenerateDay(stationCode, latitude, year_month_day{sys_days{first} + days{i}}));
+        result.push_back(
+            GenerateDay(stationCode, latitude, year_month_day{sys_days{first} + days{i}}));
     return result;
 }
 

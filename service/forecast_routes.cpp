@@ -47,25 +47,30 @@ void AddForecastRoutes(httplib::Server& server, ForecastSource& source, const St
     // The query "itu&s=CODE" asks for the week page tail instead of the payload.
     // With no forecast at hand the payload is empty: the program then says that
     // there is no data, rather than sending the user to their proxy settings.
-    server.Get("/rppr.php", [&source](const httplib::Request& request, httplib::Response& response) {
+    server.Get(
+        "/rppr.php", [&source](const httplib::Request& request, httplib::Response& response) {
+            const std::string station = request.get_param_value("s");
+            if (request.has_param("itu")) {
+                response.set_content(source.Knows(station) ? station : "", "text/plain");
+                return;
+            }
+            response.set_content(ForecastPayload(ForecastOf(source, station).days), "text/plain");
+        });
+    server.Get("/rpprof.php", [&source](const httplib::Request& request,
+                                        httplib::Response& response) {
         const std::string station = request.get_param_value("s");
-        if (request.has_param("itu")) {
-            response.set_content(source.Knows(station) ? station : "", "text/plain");
-            return;
-        }
-        response.set_content(ForecastPayload(ForecastOf(source, station).days), "text/plain");
-    });
-    server.Get("/rpprof.php", [&source](const httplib::Request& request, httplib::Response& response) {
-        const std::string station = request.get_param_value("s");
-        const std::string text = station == kDefaultStationCode ? OfficialText(ForecastOf(source, station).days) : "";
+        const std::string text =
+            station == kDefaultStationCode ? OfficialText(ForecastOf(source, station).days) : "";
         response.set_content(text, "text/plain; charset=windows-1251");
     });
-    server.Get("/forecasts", [&source, &names](const httplib::Request&, httplib::Response& response) {
-        SendWeekPage(source, names, std::string(kDefaultStationCode), response);
-    });
-    server.Get(R"(/forecasts5000/(.*))", [&source, &names](const httplib::Request& request, httplib::Response& response) {
-        SendWeekPage(source, names, request.matches[1], response);
-    });
+    server.Get("/forecasts",
+               [&source, &names](const httplib::Request&, httplib::Response& response) {
+                   SendWeekPage(source, names, std::string(kDefaultStationCode), response);
+               });
+    server.Get(R"(/forecasts5000/(.*))",
+               [&source, &names](const httplib::Request& request, httplib::Response& response) {
+                   SendWeekPage(source, names, request.matches[1], response);
+               });
 }
 
 }  // namespace velmaro::service

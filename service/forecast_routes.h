@@ -1,9 +1,9 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <map>
 #include <string>
+
+#include <httplib.h>
 
 #include "forecast_source.h"
 

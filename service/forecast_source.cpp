@@ -19,7 +19,8 @@ public:
     ServedForecast Forecast(const std::string& station) override {
         const auto found = stations_.find(station);
         if (found == stations_.end()) return {{}, {}, "station=" + station + " unknown"};
-        return {GenerateDays(station, found->second.latitude, LocalToday(), kWeekDays), {},
+        return {GenerateDays(station, found->second.latitude, LocalToday(), kWeekDays),
+                {},
                 "station=" + station + " generated"};
     }
 
@@ -81,7 +82,8 @@ std::unique_ptr<ForecastSource> MakeGeneratedSource(StationLocations stations) {
 
 std::unique_ptr<ForecastSource> MakeOpenMeteoSource(StationLocations stations, std::string upstream,
                                                     std::chrono::minutes cacheLifetime) {
-    return std::make_unique<OpenMeteoSource>(std::move(stations), std::move(upstream), cacheLifetime);
+    return std::make_unique<OpenMeteoSource>(std::move(stations), std::move(upstream),
+                                             cacheLifetime);
 }
 
 }  // namespace velmaro::service

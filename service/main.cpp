@@ -1,8 +1,6 @@
 // velmaro-forecast-service: answers the program's requests with real forecasts from
 // Open-Meteo, cached per station, or with generated ones for tests and the offline
 // demo. It listens on 127.0.0.1 unless told otherwise and logs one line a request.
-#include <httplib.h>
-
 #include <atomic>
 #include <exception>
 #include <iostream>
@@ -10,6 +8,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <httplib.h>
 
 #include "forecast_routes.h"
 #include "forecast_source.h"
@@ -85,11 +85,13 @@ int main(int argc, char** argv) {
         std::cout << request.method << ' ' << request.target << ' ' << request.version << ' '
                   << response.status << (note.empty() ? "" : " ") << note << std::endl;
     });
-    server.set_pre_routing_handler([&](const httplib::Request& request, httplib::Response& response) {
-        if (!request.has_header("Cookie"))
-            response.set_header("Set-Cookie", "velmaro_session=" + std::to_string(++sessions) + "; Path=/");
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    server.set_pre_routing_handler(
+        [&](const httplib::Request& request, httplib::Response& response) {
+            if (!request.has_header("Cookie"))
+                response.set_header("Set-Cookie",
+                                    "velmaro_session=" + std::to_string(++sessions) + "; Path=/");
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
     AddForecastRoutes(server, *source, names);
 
     int port = options.port;

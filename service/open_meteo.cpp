@@ -1,10 +1,9 @@
 #include "open_meteo.h"
 
-#include <nlohmann/json.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <nlohmann/json.hpp>
 
 namespace velmaro::service {
 namespace {
@@ -24,7 +23,8 @@ std::string Number(double value) {
 
 // A finite number of a sane size; anything else counts as missing.
 std::optional<double> NumberAt(const json& values, std::size_t index) {
-    if (!values.is_array() || index >= values.size() || !values[index].is_number()) return std::nullopt;
+    if (!values.is_array() || index >= values.size() || !values[index].is_number())
+        return std::nullopt;
     const double value = values[index].get<double>();
     if (!std::isfinite(value) || std::abs(value) > 1e6) return std::nullopt;
     return value;
@@ -39,7 +39,9 @@ const json& Member(const json& object, const char* name) {
     return found != object.end() ? *found : kNull;
 }
 
-bool IsSnow(int wmoCode) { return (wmoCode >= 71 && wmoCode <= 77) || wmoCode == 85 || wmoCode == 86; }
+bool IsSnow(int wmoCode) {
+    return (wmoCode >= 71 && wmoCode <= 77) || wmoCode == 85 || wmoCode == 86;
+}
 
 }  // namespace
 
@@ -54,21 +56,50 @@ std::string OpenMeteoQuery(const StationLocation& station) {
 std::int32_t ConditionForWmoCode(int wmoCode, std::int32_t windSpeed) {
     if (IsSnow(wmoCode) && windSpeed >= kBlizzardWind) return kBlizzardCondition;
     switch (wmoCode) {
-        case 0: case 1: return 7;
-        case 2: return 6;
-        case 3: case 45: case 48: return 5;
-        case 51: case 53: case 55: case 61: return 11;
-        case 56: case 57: return 15;
-        case 63: case 65: return 1;
-        case 66: case 67: return 4;
-        case 71: case 77: return 13;
-        case 73: case 75: case 86: return 2;
-        case 80: return 10;
-        case 81: case 82: return 9;
-        case 85: return 12;
-        case 95: return 8;
-        case 96: case 99: return 3;
-        default: return kOtherwise;
+        case 0:
+        case 1:
+            return 7;
+        case 2:
+            return 6;
+        case 3:
+        case 45:
+        case 48:
+            return 5;
+        case 51:
+        case 53:
+        case 55:
+        case 61:
+            return 11;
+        case 56:
+        case 57:
+            return 15;
+        case 63:
+        case 65:
+            return 1;
+        case 66:
+        case 67:
+            return 4;
+        case 71:
+        case 77:
+            return 13;
+        case 73:
+        case 75:
+        case 86:
+            return 2;
+        case 80:
+            return 10;
+        case 81:
+        case 82:
+            return 9;
+        case 85:
+            return 12;
+        case 95:
+            return 8;
+        case 96:
+        case 99:
+            return 3;
+        default:
+            return kOtherwise;
     }
 }
 
@@ -89,7 +120,8 @@ std::optional<ProviderForecast> ParseOpenMeteoForecast(std::string_view text) {
     std::map<std::string, std::size_t, std::less<>> hourIndex;
     for (std::size_t i = 0; i < hours.size(); ++i)
         if (hours[i].is_string()) hourIndex.emplace(hours[i].get<std::string>(), i);
-    const auto pressureAt = [&](const std::string& date, const char* time) -> std::optional<double> {
+    const auto pressureAt = [&](const std::string& date,
+                                const char* time) -> std::optional<double> {
         const auto found = hourIndex.find(date + "T" + time);
         if (found == hourIndex.end()) return std::nullopt;
         return NumberAt(pressures, found->second);
@@ -99,8 +131,8 @@ std::optional<ProviderForecast> ParseOpenMeteoForecast(std::string_view text) {
     const json& offset = Member(answer, "utc_offset_seconds");
     if (offset.is_number_integer()) forecast.utcOffsetSeconds = offset.get<int>();
     for (std::size_t i = 0; i < dates.size(); ++i) {
-        const auto date = dates[i].is_string() ? ParseIsoDate(dates[i].get<std::string>())
-                                               : std::nullopt;
+        const auto date =
+            dates[i].is_string() ? ParseIsoDate(dates[i].get<std::string>()) : std::nullopt;
         const auto code = NumberAt(Member(daily, "weather_code"), i);
         const auto high = NumberAt(Member(daily, "temperature_2m_max"), i);
         const auto low = NumberAt(Member(daily, "temperature_2m_min"), i);

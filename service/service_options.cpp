@@ -63,12 +63,15 @@ ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
             }
         } else if (name == "--upstream") {
             if (!value.starts_with("http://") && !value.starts_with("https://"))
-                return Error("--upstream wants an http:// or https:// address, not \"" + value + "\"");
+                return Error("--upstream wants an http:// or https:// address, not \"" + value +
+                             "\"");
             options.upstream = value;
             while (options.upstream.ends_with('/')) options.upstream.pop_back();
         } else if (name == "--cache-minutes") {
             const auto minutes = WholeNumber(value, 0, 7 * 24 * 60);
-            if (!minutes) return Error("--cache-minutes wants a number from 0 to 10080, not \"" + value + "\"");
+            if (!minutes)
+                return Error("--cache-minutes wants a number from 0 to 10080, not \"" + value +
+                             "\"");
             options.cacheMinutes = *minutes;
         } else {
             return Error("unknown option: " + name);
@@ -76,12 +79,15 @@ ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
     }
     if (options.stations.empty()) {
         const auto found = FindIn(dataFolders, "stations.csv");
-        if (!found) return Error("no stations.csv in " + FolderList(dataFolders) + "; name one with --stations");
+        if (!found)
+            return Error("no stations.csv in " + FolderList(dataFolders) +
+                         "; name one with --stations");
         options.stations = *found;
     }
     // The city list only names the stations on the week pages: a server may run
     // the service without the program's files.
-    if (options.cityList.empty()) options.cityList = FindIn(dataFolders, "mclist.dat").value_or(std::filesystem::path());
+    if (options.cityList.empty())
+        options.cityList = FindIn(dataFolders, "mclist.dat").value_or(std::filesystem::path());
     return {options, {}, false};
 }
 

@@ -1,10 +1,10 @@
 #include "upstream_client.h"
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+
+#include <curl/curl.h>
 
 #include "forecast/capped_body.h"
 
@@ -25,7 +25,8 @@ UpstreamClient::UpstreamClient(std::string base) : base_(std::move(base)) { Init
 
 UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery) const {
     UpstreamAnswer answer;
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
+                                                                   curl_easy_cleanup);
     if (!curl) {
         answer.error = "libcurl has no handle";
         return answer;

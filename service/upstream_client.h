@@ -6,9 +6,9 @@
 namespace velmaro::service {
 
 struct UpstreamAnswer {
-    long status = 0;     // 0 when no answer came (refused, time-out, too large)
+    long status = 0;  // 0 when no answer came (refused, time-out, too large)
     std::string body;
-    std::string error;   // why there is no answer, for the log
+    std::string error;  // why there is no answer, for the log
     std::chrono::milliseconds took{0};
 };
 

@@ -2,6 +2,8 @@
 // the background JPEG, the icon sizes (16 x 16 in 256 colours) and a contact sheet
 // of the pictograms at 40 and 80 pixels.
 //   velmaro-render-artwork ASSETS_DIR
+#include <cstdio>
+
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
@@ -9,8 +11,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QSvgRenderer>
-
-#include <cstdio>
 
 namespace {
 
@@ -28,7 +28,8 @@ bool Save(const QImage& image, const QString& path, const char* format, int qual
     QImageWriter writer(path, format);
     if (quality >= 0) writer.setQuality(quality);
     if (writer.write(image)) return true;
-    std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
+    std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path),
+                 qPrintable(writer.errorString()));
     return false;
 }
 
@@ -57,7 +58,8 @@ bool SaveIcon(const QString& assets) {
     Append16(data, quint16(images.size()));
     quint32 offset = 6 + 16 * quint32(images.size());
     for (int i = 0; i < images.size(); ++i) {
-        data.append(char(sizes[i] == 256 ? 0 : sizes[i])).append(char(sizes[i] == 256 ? 0 : sizes[i]));
+        data.append(char(sizes[i] == 256 ? 0 : sizes[i]))
+            .append(char(sizes[i] == 256 ? 0 : sizes[i]));
         data.append(char(0)).append(char(0));
         Append16(data, 1);
         Append16(data, 32);
@@ -87,7 +89,8 @@ int main(int argc, char** argv) {
 
     for (const int size : {16, 32, 48, 256}) {
         QImage icon = Render(assets + "/icon/velmaro.svg", {size, size});
-        if (size == 16) icon = icon.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdAlphaDither);
+        if (size == 16)
+            icon = icon.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdAlphaDither);
         ok &= Save(icon, assets + QStringLiteral("/icon/velmaro-%1.png").arg(size), "png");
     }
     ok &= SaveIcon(assets);
@@ -101,7 +104,9 @@ int main(int argc, char** argv) {
     painter.setPen(Qt::white);
     painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
     for (int i = 0; i < columns; ++i) {
-        const QString path = assets + QStringLiteral("/pictograms/condition-%1.svg").arg(i + 1, 2, 10, QLatin1Char('0'));
+        const QString path =
+            assets +
+            QStringLiteral("/pictograms/condition-%1.svg").arg(i + 1, 2, 10, QLatin1Char('0'));
         const int left = 8 + i * cell;
         painter.drawImage(left + (cell - 40) / 2, 8, Render(path, {40, 40}));
         painter.drawImage(left + (cell - 80) / 2, 56, Render(path, {80, 80}));

@@ -40,7 +40,8 @@ std::string DeclaredCharset(std::string_view body, std::string_view contentType)
     for (std::size_t meta = head.find("<meta"); meta != std::string::npos;
          meta = head.find("<meta", meta + 1)) {
         const std::size_t close = head.find('>', meta);
-        const std::string tag = head.substr(meta, close == std::string::npos ? std::string::npos : close - meta);
+        const std::string tag =
+            head.substr(meta, close == std::string::npos ? std::string::npos : close - meta);
         charset = CharsetAfter(tag, 0);
         if (!charset.empty()) return charset;
     }

@@ -75,8 +75,8 @@ std::u16string LongDateText(std::u16string_view date, const WeekdayNameFunction&
     if (!calendarDate.ok()) throw DateEncodeError();
 
     const auto isoWeekday = static_cast<int>(weekday{sys_days{calendarDate}}.iso_encoding());
-    return Concat({weekdayName(isoWeekday), u", ", DayPart(date), u" ",
-                   MonthNameGenitive(monthNumber)});
+    return Concat(
+        {weekdayName(isoWeekday), u", ", DayPart(date), u" ", MonthNameGenitive(monthNumber)});
 }
 
 std::u16string ShortDateText(std::u16string_view date) {
@@ -84,14 +84,27 @@ std::u16string ShortDateText(std::u16string_view date) {
 }
 
 std::u16string DayText(const TWeather& day, const WeekdayNameFunction& weekdayName) {
-    return Concat({LongDateText(day.Date, weekdayName), u": ", ConditionText(day.Condition),
+    return Concat({LongDateText(day.Date, weekdayName),
+                   u": ",
+                   ConditionText(day.Condition),
                    u"\n",
-                   u"Температура днём ", NumberText(day.DayTemp), u"°, ночью ",
-                   NumberText(day.NightTemp), u"°. Ветер ", WindDirectionText(day.WindDir),
-                   WindSpeedText(day.WindSpeed), u"\n",
-                   u"Атмосферное давление ночью ", NumberText(day.NightPressure),
-                   u" мм рт.ст., днём ", NumberText(day.DayPressure), u" мм рт.ст.", u"\n",
-                   u"Вероятность осадков ", NumberText(day.PrecipChance), u"%"});
+                   u"Температура днём ",
+                   NumberText(day.DayTemp),
+                   u"°, ночью ",
+                   NumberText(day.NightTemp),
+                   u"°. Ветер ",
+                   WindDirectionText(day.WindDir),
+                   WindSpeedText(day.WindSpeed),
+                   u"\n",
+                   u"Атмосферное давление ночью ",
+                   NumberText(day.NightPressure),
+                   u" мм рт.ст., днём ",
+                   NumberText(day.DayPressure),
+                   u" мм рт.ст.",
+                   u"\n",
+                   u"Вероятность осадков ",
+                   NumberText(day.PrecipChance),
+                   u"%"});
 }
 
 std::u16string OfficialDayText(const TWeather& day) {

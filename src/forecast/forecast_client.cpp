@@ -1,9 +1,9 @@
 #include "forecast/forecast_client.h"
 
-#include <curl/curl.h>
-
 #include <mutex>
 #include <optional>
+
+#include <curl/curl.h>
 
 #include "forecast/body_text.h"
 #include "forecast/capped_body.h"
@@ -25,9 +25,9 @@ void InitialiseCurlOnce() {
 }
 
 const std::string& TooLargeMessage() {
-    static const std::string message =
-        "The answer is larger than " + std::to_string(ForecastClient::kMaxBodyBytes / 1024 / 1024) +
-        " MiB";
+    static const std::string message = "The answer is larger than " +
+                                       std::to_string(ForecastClient::kMaxBodyBytes / 1024 / 1024) +
+                                       " MiB";
     return message;
 }
 
@@ -127,9 +127,10 @@ std::u16string ForecastClient::Get(const std::string& url) {
     Handle& h = *handle_;
     if (!h.proxyProblem.empty()) throw DownloadError(h.proxyProblem);
     const auto now = std::chrono::steady_clock::now();
-    const auto remaining = h.cycleDeadline
-        ? std::chrono::duration_cast<std::chrono::milliseconds>(*h.cycleDeadline - now)
-        : h.cycleBudget;
+    const auto remaining =
+        h.cycleDeadline
+            ? std::chrono::duration_cast<std::chrono::milliseconds>(*h.cycleDeadline - now)
+            : h.cycleBudget;
     if (remaining.count() <= 0) throw DownloadError("The refresh ran out of time before " + url);
     curl_easy_setopt(h.curl, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
 

@@ -35,7 +35,8 @@ std::int32_t DownloadForecast(ForecastClient& client, std::u16string_view statio
         state.MainResponse = client.Get(base + "/rppr.php?s=" + station);
         state.WeekPageResponse = client.Get(base + "/rppr.php?itu&s=" + station);
         if (FieldToInt(code) == kDefaultStationNumber)
-            state.OfficialTextResponse = client.Get(base + "/rpprof.php?s=" + std::string(kDefaultStationCode));
+            state.OfficialTextResponse =
+                client.Get(base + "/rpprof.php?s=" + std::string(kDefaultStationCode));
     } catch (const DownloadError&) {
         state.FetchFailed = 1;
         return 1;

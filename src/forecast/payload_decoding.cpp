@@ -31,7 +31,9 @@ bool DecodeForecastPayload(std::u16string_view mainResponse, FieldList& payloadF
 
     for (std::int32_t d = 0; d < 3; ++d) {
         const std::int32_t base = kFieldsPerDay * d;
-        const auto number = [&](std::int32_t k) { return FieldToInt(FieldAt(payloadFields, base + k)); };
+        const auto number = [&](std::int32_t k) {
+            return FieldToInt(FieldAt(payloadFields, base + k));
+        };
         TWeather& day = days[static_cast<std::size_t>(d)];
         day.Date = ToWideText(FieldAt(payloadFields, base));
         day.NightTemp = number(1);

@@ -12,7 +12,9 @@ namespace velmaro {
 
 RefreshCycle::RefreshCycle(std::string serviceBase, RefreshFiles files,
                            WeekdayNameFunction weekdayName)
-    : state_(std::move(serviceBase)), files_(std::move(files)), weekdayName_(std::move(weekdayName)) {}
+    : state_(std::move(serviceBase)),
+      files_(std::move(files)),
+      weekdayName_(std::move(weekdayName)) {}
 
 void RunRefreshCycle(ForecastState& state, ForecastClient& client, const RefreshFiles& files,
                      const WeekdayNameFunction& weekdayName, ForecastView& view) {

@@ -15,8 +15,8 @@ inline constexpr std::u16string_view kNoConnectionMessage =
 inline constexpr std::u16string_view kNoDataMessage = u"По Вашему запросу данные отсутствуют.";
 
 struct RefreshFiles {
-    std::filesystem::path settings;  // VIdorod.ini
-    std::filesystem::path cityList;  // mclist.dat
+    std::filesystem::path settings;               // VIdorod.ini
+    std::filesystem::path cityList;               // mclist.dat
     std::filesystem::path settingsDefaults = {};  // read while VIdorod.ini is missing
 };
 

@@ -15,12 +15,23 @@ std::string DesktopExecValue(const std::string& executable) {
     std::string value;
     for (const char c : quoted) {
         switch (c) {
-            case '\\': value += "\\\\"; break;
-            case '%': value += "%%"; break;
-            case '\n': value += "\\n"; break;
-            case '\t': value += "\\t"; break;
-            case '\r': value += "\\r"; break;
-            default: value.push_back(c);
+            case '\\':
+                value += "\\\\";
+                break;
+            case '%':
+                value += "%%";
+                break;
+            case '\n':
+                value += "\\n";
+                break;
+            case '\t':
+                value += "\\t";
+                break;
+            case '\r':
+                value += "\\r";
+                break;
+            default:
+                value.push_back(c);
         }
     }
     return value;

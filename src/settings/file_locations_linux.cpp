@@ -24,7 +24,8 @@ SettingsLocation ChooseSettingsLocation(const std::filesystem::path& programDire
     const std::filesystem::path beside = programDirectory / kSettingsName;
     const bool besideWritable = Exists(beside) ? MayWrite(beside) : MayWrite(programDirectory);
     if (besideWritable) return {beside, {}};
-    return {userConfigDirectory / "velmaro" / kSettingsName, Exists(beside) ? beside : std::filesystem::path()};
+    return {userConfigDirectory / "velmaro" / kSettingsName,
+            Exists(beside) ? beside : std::filesystem::path()};
 }
 
 std::filesystem::path ChooseCityListPath(const std::filesystem::path& programDirectory,

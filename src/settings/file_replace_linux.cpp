@@ -1,12 +1,11 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "settings/file_io.h"
 #include "settings/posix_files.h"
@@ -57,8 +56,8 @@ bool ReplaceFileContents(const std::filesystem::path& path, const std::string& c
         ok = fchmod(fd, existing.st_mode & 07777) == 0;
         // Only root may give a file away; another user's group-writable file
         // becomes this user's, as any editor that saves by renaming does.
-        if (existing.st_uid != geteuid() || existing.st_gid != getegid())
-            [[maybe_unused]] const int ignored = fchown(fd, existing.st_uid, existing.st_gid);
+        if (existing.st_uid != geteuid() || existing.st_gid != getegid()) [[maybe_unused]]
+            const int ignored = fchown(fd, existing.st_uid, existing.st_gid);
     }
     ok = ok && WriteAll(fd, contents) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;

@@ -1,7 +1,6 @@
-#include <windows.h>
-
 #include <filesystem>
 #include <string>
+#include <windows.h>
 
 #include "settings/file_io.h"
 
@@ -19,10 +18,10 @@ bool ReplaceFileContents(const std::filesystem::path& path, const std::string& c
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    bool ok = contents.empty() ||
-              (WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written,
-                         nullptr) &&
-               written == contents.size());
+    bool ok =
+        contents.empty() ||
+        (WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
+         written == contents.size());
     ok = ok && FlushFileBuffers(file);
     ok = CloseHandle(file) && ok;
     // ReplaceFileW keeps the old file's attributes and access rights.

@@ -158,7 +158,8 @@ void IniFile::WriteString(std::u16string_view section, std::u16string_view key,
     } else if (at.section) {
         // After the section's last non-blank line, so a blank separator stays below.
         std::size_t insertAt = at.sectionEnd;
-        while (insertAt > *at.section + 1 && TrimWhiteSpace(lines[insertAt - 1]).empty()) --insertAt;
+        while (insertAt > *at.section + 1 && TrimWhiteSpace(lines[insertAt - 1]).empty())
+            --insertAt;
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
     } else {
         lines.push_back("[" + sectionBytes + "]");

@@ -1,6 +1,5 @@
-#include <unistd.h>
-
 #include <array>
+#include <unistd.h>
 
 #include "settings/program_directory.h"
 

@@ -1,6 +1,5 @@
-#include <windows.h>
-
 #include <array>
+#include <windows.h>
 
 #include "settings/program_directory.h"
 

@@ -14,7 +14,8 @@ std::u16string ProtectSecret(std::u16string_view plain) {
 
 std::optional<std::u16string> TryUnprotectSecret(std::u16string_view stored) {
     if (!stored.starts_with(kProtectedMarker)) return std::u16string(stored);
-    const auto message = OpenForThisUser(DecodeBase64Lenient(stored.substr(kProtectedMarker.size())));
+    const auto message =
+        OpenForThisUser(DecodeBase64Lenient(stored.substr(kProtectedMarker.size())));
     if (!message) return std::nullopt;
     return FromUtf8(*message);
 }

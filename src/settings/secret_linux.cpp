@@ -1,19 +1,19 @@
-#include <fcntl.h>
-#include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sodium.h>
 
 #include "settings/file_io.h"
 #include "settings/posix_files.h"
 #include "settings/secret.h"
-#include "settings/user_seal.h"
 #include "settings/user_config_directory.h"
+#include "settings/user_seal.h"
 
 namespace velmaro {
 namespace {
@@ -54,8 +54,8 @@ bool PublishKey(const Key& key, const std::filesystem::path& path) {
     unlink(temporary.c_str());
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) throw SecretError("Unable to create the password key " + PathText(path));
-    bool ok = write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
-              fsync(fd) == 0;
+    bool ok =
+        write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     // link() fails when the name exists, where rename() would replace another's key.
     const int linked = ok ? link(temporary.c_str(), path.c_str()) : -1;
@@ -95,7 +95,8 @@ std::string SealForThisUser(std::string_view message) {
     } catch (const UserConfigDirectoryError& error) {
         throw SecretError(error.what());
     }
-    std::string sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), '\0');
+    std::string sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(),
+                       '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
@@ -116,10 +117,9 @@ std::optional<std::string> OpenForThisUser(std::string_view sealed) {
     if (!key || sealed.size() < overhead) return std::nullopt;
     const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.data());
     std::string message(sealed.size() - overhead, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()),
-                                   nonce + crypto_secretbox_NONCEBYTES,
-                                   sealed.size() - crypto_secretbox_NONCEBYTES, nonce,
-                                   key->data()) != 0)
+    if (crypto_secretbox_open_easy(
+            reinterpret_cast<unsigned char*>(message.data()), nonce + crypto_secretbox_NONCEBYTES,
+            sealed.size() - crypto_secretbox_NONCEBYTES, nonce, key->data()) != 0)
         return std::nullopt;
     return message;
 }

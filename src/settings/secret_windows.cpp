@@ -1,7 +1,6 @@
-#include <windows.h>
 #include <dpapi.h>
-
 #include <string>
+#include <windows.h>
 
 #include "settings/secret.h"
 #include "settings/user_seal.h"
@@ -28,8 +27,8 @@ std::string SealForThisUser(std::string_view message) {
     input.cbData = static_cast<DWORD>(message.size());
     DATA_BLOB entropy = EntropyBlob();
     DATA_BLOB output{};
-    if (!CryptProtectData(&input, L"Velmaro", &entropy, nullptr, nullptr,
-                          CRYPTPROTECT_UI_FORBIDDEN, &output))
+    if (!CryptProtectData(&input, L"Velmaro", &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                          &output))
         throw SecretError("The proxy password cannot be protected");
     std::string sealed(reinterpret_cast<const char*>(output.pbData), output.cbData);
     LocalFree(output.pbData);
@@ -42,8 +41,8 @@ std::optional<std::string> OpenForThisUser(std::string_view sealed) {
     input.cbData = static_cast<DWORD>(sealed.size());
     DATA_BLOB entropy = EntropyBlob();
     DATA_BLOB output{};
-    if (!CryptUnprotectData(&input, nullptr, &entropy, nullptr, nullptr,
-                            CRYPTPROTECT_UI_FORBIDDEN, &output))
+    if (!CryptUnprotectData(&input, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                            &output))
         return std::nullopt;
     std::string message(reinterpret_cast<const char*>(output.pbData), output.cbData);
     SecureZeroMemory(output.pbData, output.cbData);

@@ -14,7 +14,8 @@ constexpr std::u16string_view kStation = u"pr";
 
 }  // namespace
 
-Settings ReadSettings(const std::filesystem::path& iniPath, const std::filesystem::path& defaultsPath) {
+Settings ReadSettings(const std::filesystem::path& iniPath,
+                      const std::filesystem::path& defaultsPath) {
     std::error_code error;
     const bool useDefaults = !defaultsPath.empty() && !std::filesystem::exists(iniPath, error);
     const IniFile ini(useDefaults ? defaultsPath : iniPath);

@@ -135,10 +135,12 @@ void TForm2::BuildLayout() {
 void TForm2::BuildTray() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const auto addItem = [this](const char* name, const QString& caption, void (TForm2::*handler)()) {
+    const auto addItem = [this](const char* name, const QString& caption,
+                                void (TForm2::*handler)()) {
         QAction* action = PopupMenu1->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
     };
     addItem("N6", QStringLiteral("Прогноз на неделю"), &TForm2::N6Click);
     addItem("N5", QStringLiteral("Обновить прогноз"), &TForm2::N5Click);
@@ -152,9 +154,10 @@ void TForm2::BuildTray() {
     TrayIcon1->setToolTip(QStringLiteral("Прогноз погоды от Зорвента"));
     TrayIcon1->setContextMenu(PopupMenu1);
     // A double click arrives as a Trigger and then a DoubleClick: it toggles once.
-    connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) Guarded([this] { TrayIcon1Click(); });
-    });
+    connect(TrayIcon1, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) Guarded([this] { TrayIcon1Click(); });
+            });
     ShowTrayWhenAvailable();
 }
 
@@ -216,8 +219,9 @@ void TForm2::N5Click() {
 void TForm2::N6Click() {
     const QUrl url(ToQString(services_.forecast.WeeklyForecastUrl), QUrl::TolerantMode);
     if (!services_.openUrl(url)) {
-        services_.boxes.ShowMessage(QStringLiteral("Не удалось открыть страницу прогноза в браузере. Её адрес:\n") +
-                                    url.toString());
+        services_.boxes.ShowMessage(
+            QStringLiteral("Не удалось открыть страницу прогноза в браузере. Её адрес:\n") +
+            url.toString());
     }
 }
 
@@ -258,7 +262,8 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::RedrawPictures() {
-    for (int day = 0; day < 3; ++day) images_[day]->setPixmap(ConditionPicture(condition_[day], devicePixelRatioF()));
+    for (int day = 0; day < 3; ++day)
+        images_[day]->setPixmap(ConditionPicture(condition_[day], devicePixelRatioF()));
 }
 
 QList<QWidget*> TForm2::AccessibleChildren() const {
@@ -287,9 +292,12 @@ void TForm2::SetDayText(int day, const std::u16string& text) {
 void TForm2::SetStationName(const std::u16string& name) {
     Label4->setText(ToQString(name));
     Label4->adjustSize();
-    Label4->setAccessibleName(Label4->text().isEmpty() ? QStringLiteral("Станция") : Label4->text());
+    Label4->setAccessibleName(Label4->text().isEmpty() ? QStringLiteral("Станция")
+                                                       : Label4->text());
 }
 
-void TForm2::ShowMessage(const std::u16string& message) { services_.boxes.ShowMessage(ToQString(message)); }
+void TForm2::ShowMessage(const std::u16string& message) {
+    services_.boxes.ShowMessage(ToQString(message));
+}
 
 }  // namespace velmaro

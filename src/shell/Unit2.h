@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-
 #include <chrono>
 #include <functional>
 #include <optional>
+
+#include <QPointer>
+#include <QWidget>
 
 #include "forecast/forecast_state.h"
 #include "forecast/forecast_view.h"

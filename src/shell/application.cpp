@@ -2,8 +2,8 @@
 
 #include <QLocale>
 
-#include "ui/Unit1.h"
 #include "shell/Unit2.h"
+#include "ui/Unit1.h"
 
 namespace velmaro {
 namespace {
@@ -17,14 +17,14 @@ std::u16string WeekdayNameOfTheSystem(int isoWeekday) {
 
 Application::Application(ApplicationSetup setup)
     : setup_(std::move(setup)), refresh_(setup_.serviceBase, setup_.files, WeekdayNameOfTheSystem) {
-    form2_ = std::make_unique<TForm2>(MainWindowServices{
-        [this](ForecastView& view) { refresh_.Run(view); }, refresh_.State(), setup_.boxes,
-        setup_.openUrl, setup_.exitProcess, setup_.bootClock, setup_.trayAvailable,
-        setup_.trayRetry});
+    form2_ = std::make_unique<TForm2>(
+        MainWindowServices{[this](ForecastView& view) { refresh_.Run(view); }, refresh_.State(),
+                           setup_.boxes, setup_.openUrl, setup_.exitProcess, setup_.bootClock,
+                           setup_.trayAvailable, setup_.trayRetry});
     const RefreshFiles& files = refresh_.Files();
-    form1_ = std::make_unique<TForm1>(SettingsDialogServices{
-        files.settings, files.settingsDefaults, files.cityList, setup_.boxes,
-        [this] { form2_->Timer1Timer(); }});
+    form1_ = std::make_unique<TForm1>(SettingsDialogServices{files.settings, files.settingsDefaults,
+                                                             files.cityList, setup_.boxes,
+                                                             [this] { form2_->Timer1Timer(); }});
     form2_->SetSettingsDialog(form1_.get());
 }
 

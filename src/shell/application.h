@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QUrl>
-
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include <QUrl>
 
 #include "forecast/forecast_state.h"
 #include "forecast/refresh_cycle.h"

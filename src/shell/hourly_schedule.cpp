@@ -11,7 +11,10 @@ constexpr std::chrono::milliseconds kEarlyTolerance{1'000};
 }  // namespace
 
 HourlySchedule::HourlySchedule(std::chrono::milliseconds interval, Clock clock)
-    : interval_(interval), clock_(std::move(clock)), start_(clock_()), nextTick_(start_ + interval_) {}
+    : interval_(interval),
+      clock_(std::move(clock)),
+      start_(clock_()),
+      nextTick_(start_ + interval_) {}
 
 bool HourlySchedule::TakeDueTick() {
     const std::chrono::milliseconds now = clock_();

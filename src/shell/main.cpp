@@ -1,8 +1,8 @@
-#include <QApplication>
-#include <QDesktopServices>
-
 #include <cstdlib>
 #include <memory>
+
+#include <QApplication>
+#include <QDesktopServices>
 
 #include "settings/file_locations.h"
 #include "shell/Unit2.h"

@@ -25,8 +25,8 @@ std::string DecodeBase64Lenient(std::u16string_view text) {
     for (std::size_t at = 0; at + 4 <= text.size(); at += 4) {
         const char16_t c[4] = {AsByteChar(text[at]), AsByteChar(text[at + 1]),
                                AsByteChar(text[at + 2]), AsByteChar(text[at + 3])};
-        const std::uint32_t group = SextetOf(c[0]) << 18 | SextetOf(c[1]) << 12 |
-                                    SextetOf(c[2]) << 6 | SextetOf(c[3]);
+        const std::uint32_t group =
+            SextetOf(c[0]) << 18 | SextetOf(c[1]) << 12 | SextetOf(c[2]) << 6 | SextetOf(c[3]);
         const int length = c[3] != u'=' ? 3 : (c[2] == u'=' ? 1 : 2);
         bytes.push_back(static_cast<char>(group >> 16 & 0xFF));
         if (length > 1) bytes.push_back(static_cast<char>(group >> 8 & 0xFF));

@@ -7,7 +7,7 @@ std::vector<std::string_view> SplitLines(std::string_view bytes, LineBreaks brea
     std::size_t start = 0;
     while (start < bytes.size()) {
         const std::size_t end = breaks == LineBreaks::AnyOfCrLf ? bytes.find_first_of("\r\n", start)
-                                                                 : bytes.find('\n', start);
+                                                                : bytes.find('\n', start);
         if (end == std::string_view::npos) {
             lines.push_back(bytes.substr(start));
             break;

@@ -60,12 +60,15 @@ std::u16string FromUtf8(std::string_view text) {
     while (i < text.size()) {
         const auto lead = static_cast<std::uint8_t>(text[i]);
         // C0, C1 and F5-FF never lead a well-formed sequence.
-        const int length = lead < 0x80                  ? 1
+        const int length = lead < 0x80                   ? 1
                            : lead >= 0xC2 && lead < 0xE0 ? 2
                            : lead >= 0xE0 && lead < 0xF0 ? 3
                            : lead >= 0xF0 && lead < 0xF5 ? 4
                                                          : 0;
-        char32_t c = length == 4 ? lead & 0x07 : length == 3 ? lead & 0x0F : length == 2 ? lead & 0x1F : lead;
+        char32_t c = length == 4   ? lead & 0x07
+                     : length == 3 ? lead & 0x0F
+                     : length == 2 ? lead & 0x1F
+                                   : lead;
         bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
         for (int k = 1; valid && k < length; ++k) {
             const auto next = static_cast<std::uint8_t>(text[i + static_cast<std::size_t>(k)]);

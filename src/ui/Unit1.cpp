@@ -59,7 +59,8 @@ void TForm1::BuildLayout() {
     PageControl1->addTab(TabSheet1, QStringLiteral("Общие"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Подключение"));
 
-    auto* Label5 = Place(new QLabel(QStringLiteral("Список городов"), TabSheet1), "Label5", 24, 24, 81, 13);
+    auto* Label5 =
+        Place(new QLabel(QStringLiteral("Список городов"), TabSheet1), "Label5", 24, 24, 81, 13);
     ComboBox1 = Place(new QComboBox(TabSheet1), "ComboBox1", 24, 43, 257, 21);
     ComboBox1->setEditable(false);
     ComboBox1->setMaxVisibleItems(16);
@@ -67,27 +68,34 @@ void TForm1::BuildLayout() {
     // the row count; a plain list popup keeps it on every style.
     ComboBox1->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     Label5->setBuddy(ComboBox1);
-    Button2 = Place(new QPushButton(QStringLiteral("Обновить"), TabSheet1), "Button2", 312, 41, 113, 25);
-    CheckBox1 = Place(new QCheckBox(QStringLiteral("Запускать программу при запуске системы"), TabSheet1),
-                      "CheckBox1", 24, 296, 241, 17);
+    Button2 =
+        Place(new QPushButton(QStringLiteral("Обновить"), TabSheet1), "Button2", 312, 41, 113, 25);
+    CheckBox1 =
+        Place(new QCheckBox(QStringLiteral("Запускать программу при запуске системы"), TabSheet1),
+              "CheckBox1", 24, 296, 241, 17);
     auto* RichEdit1 = Place(new QPlainTextEdit(TabSheet1), "RichEdit1", 299, 296, 185, 26);
     RichEdit1->hide();
 
-    RadioButton1 = Place(new QRadioButton(QStringLiteral("Прямое поключение"), TabSheet2), "RadioButton1", 24, 24, 145, 17);
-    RadioButton2 = Place(new QRadioButton(QStringLiteral("Использовать прокси-сервер"), TabSheet2), "RadioButton2", 24, 47, 177, 17);
+    RadioButton1 = Place(new QRadioButton(QStringLiteral("Прямое поключение"), TabSheet2),
+                         "RadioButton1", 24, 24, 145, 17);
+    RadioButton2 = Place(new QRadioButton(QStringLiteral("Использовать прокси-сервер"), TabSheet2),
+                         "RadioButton2", 24, 47, 177, 17);
 
-    Label1 = Place(new QLabel(QStringLiteral("Прокси-сервер"), TabSheet2), "Label1", 24, 83, 75, 13);
+    Label1 =
+        Place(new QLabel(QStringLiteral("Прокси-сервер"), TabSheet2), "Label1", 24, 83, 75, 13);
     Edit1 = Place(new QLineEdit(TabSheet2), "Edit1", 120, 80, 169, 21);
     Label2 = Place(new QLabel(QStringLiteral("Порт"), TabSheet2), "Label2", 24, 110, 25, 13);
     Edit2 = Place(new QLineEdit(TabSheet2), "Edit2", 120, 107, 73, 21);
-    Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit2));
+    Edit2->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit2));
     Label3 = Place(new QLabel(QStringLiteral("Логин"), TabSheet2), "Label3", 24, 147, 30, 13);
     Edit3 = Place(new QLineEdit(TabSheet2), "Edit3", 120, 144, 145, 21);
     Label4 = Place(new QLabel(QStringLiteral("Пароль"), TabSheet2), "Label4", 24, 174, 37, 13);
     Edit4 = Place(new QLineEdit(TabSheet2), "Edit4", 120, 171, 145, 21);
     Edit4->setEchoMode(QLineEdit::Password);
     Edit4->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    const std::pair<QLineEdit*, QLabel*> captions[] = {{Edit1, Label1}, {Edit2, Label2}, {Edit3, Label3}, {Edit4, Label4}};
+    const std::pair<QLineEdit*, QLabel*> captions[] = {
+        {Edit1, Label1}, {Edit2, Label2}, {Edit3, Label3}, {Edit4, Label4}};
     for (const auto& [edit, label] : captions) {
         label->setBuddy(edit);
         edit->setAccessibleName(label->text());
@@ -120,7 +128,8 @@ void TForm1::BuildLayout() {
     connect(RadioButton2, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked) Guarded([this] { RadioButton2Click(); });
     });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { Guarded([this] { CheckBox1Click(); }); });
+    connect(CheckBox1, &QCheckBox::toggled, this,
+            [this] { Guarded([this] { CheckBox1Click(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     connect(Button3, &QPushButton::clicked, this, [this] { Guarded([this] { Button3Click(); }); });
 
@@ -152,7 +161,8 @@ void TForm1::FormCreate() {
 
     const StationChoices choices =
         LoadStationChoices(settings.StationIndex, services_.cityListFile, cityListFields_);
-    if (choices.ListMissing) services_.boxes.ShowMessage(QStringLiteral("Отсутствует файл с городами."));
+    if (choices.ListMissing)
+        services_.boxes.ShowMessage(QStringLiteral("Отсутствует файл с городами."));
     QStringList names;
     names.reserve(static_cast<qsizetype>(choices.Names.size()));
     for (const std::u16string& name : choices.Names) names.append(ToQString(name));
@@ -162,7 +172,8 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::SetProxyFieldsEnabled(bool enabled) {
-    for (QWidget* widget : std::initializer_list<QWidget*>{Edit1, Edit2, Edit3, Edit4, Label1, Label2, Label3, Label4})
+    for (QWidget* widget : std::initializer_list<QWidget*>{Edit1, Edit2, Edit3, Edit4, Label1,
+                                                           Label2, Label3, Label4})
         widget->setEnabled(enabled);
 }
 
@@ -196,7 +207,9 @@ void TForm1::Button1Click() {
     settings.KeepStoredProxyPassword = keepStoredPassword_;
     settings.AutoStart = CheckBox1->isChecked() ? 1 : 0;
     settings.StationIndex = ComboBox1->currentIndex();
-    settings.StationName = ComboBox1->currentIndex() >= 0 ? ComboBox1->currentText().toStdU16String() : std::u16string();
+    settings.StationName = ComboBox1->currentIndex() >= 0
+                               ? ComboBox1->currentText().toStdU16String()
+                               : std::u16string();
     WriteSettings(services_.settingsFile, settings, services_.settingsDefaults);
     services_.refresh();
     hide();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+
+#include <QDialog>
 
 #include "text/field_list.h"
 #include "ui/message_boxes.h"

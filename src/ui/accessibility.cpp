@@ -64,7 +64,8 @@ QAccessibleInterface* MakeInterface(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr) return nullptr;
     if (auto* link = qobject_cast<LinkLabel*>(widget)) return new LinkInterface(link);
-    if (const auto* window = dynamic_cast<const AccessibleWindow*>(widget)) return new WindowInterface(widget, *window);
+    if (const auto* window = dynamic_cast<const AccessibleWindow*>(widget))
+        return new WindowInterface(widget, *window);
     return nullptr;
 }
 

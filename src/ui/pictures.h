@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QIcon>
 #include <QPixmap>
-
-#include <cstdint>
 
 namespace velmaro {
 

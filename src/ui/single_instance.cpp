@@ -22,11 +22,13 @@ QString SingleInstance::DefaultName() {
     // the user's id in the name.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty()) return QDir(runtime).filePath(QStringLiteral("velmaro.socket"));
-    return QDir::temp().filePath(QStringLiteral("velmaro-%1.socket").arg(qEnvironmentVariable("USER")));
+    return QDir::temp().filePath(
+        QStringLiteral("velmaro-%1.socket").arg(qEnvironmentVariable("USER")));
 #endif
 }
 
-SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent), name_(std::move(name)) {}
+SingleInstance::SingleInstance(QString name, QObject* parent)
+    : QObject(parent), name_(std::move(name)) {}
 
 bool SingleInstance::AskRunningToShow() {
     QLocalSocket socket;

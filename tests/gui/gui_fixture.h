@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QApplication>
-#include <QTemporaryDir>
-#include <QUrl>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include "shell/application.h"
 #include "test_server.h"
@@ -97,13 +97,14 @@ protected:
         trayAvailable = true;
         bootNow = std::chrono::milliseconds(0);
         server = std::make_unique<TestServer>();
-        server->server.Get("/rppr.php", [this](const httplib::Request& request, httplib::Response& response) {
-            if (serviceDown) {
-                response.status = 503;
-                return;
-            }
-            response.set_content(request.has_param("itu") ? "27612" : kPayload, "text/plain");
-        });
+        server->server.Get(
+            "/rppr.php", [this](const httplib::Request& request, httplib::Response& response) {
+                if (serviceDown) {
+                    response.status = 503;
+                    return;
+                }
+                response.set_content(request.has_param("itu") ? "27612" : kPayload, "text/plain");
+            });
         server->server.Get("/rpprof.php", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("", "text/plain");
         });

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -11,13 +13,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include <memory>
-
-#include "ui/Unit1.h"
+#include "gui_fixture.h"
 #include "settings/file_io.h"
 #include "settings/settings.h"
 #include "shell/Unit2.h"
-#include "gui_fixture.h"
+#include "ui/Unit1.h"
 
 using namespace velmaro;
 using namespace velmaro::testing;
@@ -43,7 +43,7 @@ private slots:
             QRect geometry;
         } places[] = {{"Image4", {0, -3, 604, 341}}, {"Image1", {30, 87, 40, 40}},
                       {"Image2", {30, 160, 40, 40}}, {"Image3", {30, 233, 40, 40}},
-                      {"Label1", {85, 87, 470, 74}},  {"Label2", {85, 160, 470, 74}},
+                      {"Label1", {85, 87, 470, 74}}, {"Label2", {85, 160, 470, 74}},
                       {"Label3", {85, 233, 470, 74}}};
         for (const auto& place : places) {
             auto* widget = form.findChild<QWidget*>(QString::fromLatin1(place.name));
@@ -80,7 +80,8 @@ private slots:
                  form.findChild<QLabel*>("Label2")->text());
         QVERIFY(form.findChild<QLabel*>("Label2")->text().endsWith(QStringLiteral(
             ", 15 марта: Облачно, дождь\nТемпература днём 0°, ночью -7°. Ветер восточный.\n"
-            "Атмосферное давление ночью 750 мм рт.ст., днём 752 мм рт.ст.\nВероятность осадков 10%")));
+            "Атмосферное давление ночью 750 мм рт.ст., днём 752 мм рт.ст.\nВероятность осадков "
+            "10%")));
         QCOMPARE(form.findChild<QLabel*>("Image1")->accessibleName(),
                  QStringLiteral("День 1: Переменная облачность, без осадков"));
     }
@@ -94,7 +95,8 @@ private slots:
         QStringList captions;
         for (QAction* action : form.PopupMenu1->actions())
             captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(captions, (QStringList{"Прогноз на неделю", "Обновить прогноз", "-", "Настройки", "-", "Выход"}));
+        QCOMPARE(captions, (QStringList{"Прогноз на неделю", "Обновить прогноз", "-", "Настройки",
+                                        "-", "Выход"}));
 
         QVERIFY(!form.isVisible());
         form.TrayIcon1Click();
@@ -122,8 +124,9 @@ private slots:
         QVERIFY(!form.isVisible());
         form.findChild<QAction*>("N5")->trigger();
         QVERIFY(form.isVisible());
-        QCOMPARE(boxes.shown.back().text,
-                 QStringLiteral("Невозможно соедениться с сервером. Проверьте настройки подключения."));
+        QCOMPARE(
+            boxes.shown.back().text,
+            QStringLiteral("Невозможно соедениться с сервером. Проверьте настройки подключения."));
     }
 
     void startUpOrder() {
@@ -155,15 +158,17 @@ private slots:
         QVERIFY(app->Form1().isVisible());
         app->Form2().findChild<QAction*>("N2")->trigger();
         const QWidgetList windows = QApplication::topLevelWidgets();
-        QCOMPARE(std::count_if(windows.begin(), windows.end(),
-                               [](QWidget* w) { return w->objectName() == QLatin1String("Form1"); }),
-                 1);
+        QCOMPARE(
+            std::count_if(windows.begin(), windows.end(),
+                          [](QWidget* w) { return w->objectName() == QLatin1String("Form1"); }),
+            1);
     }
 
     void dialogFirstStart() {
         WriteBytes(files.cityList, [] {
             std::string list;
-            for (int i = 0; i < 700; ++i) list += std::to_string(10000 + i) + ";st" + std::to_string(i) + "\r\n";
+            for (int i = 0; i < 700; ++i)
+                list += std::to_string(10000 + i) + ";st" + std::to_string(i) + "\r\n";
             return list;
         }());
         auto app = Start();
@@ -175,7 +180,9 @@ private slots:
         QCOMPARE(dialog.PageControl1->currentIndex(), 0);
         QVERIFY(dialog.RadioButton1->isChecked());
         QCOMPARE(dialog.ConnectionMode(), 1);
-        for (QWidget* w : std::initializer_list<QWidget*>{dialog.Edit1, dialog.Edit2, dialog.Edit3, dialog.Edit4, dialog.Label1, dialog.Label4})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{dialog.Edit1, dialog.Edit2, dialog.Edit3, dialog.Edit4,
+                                             dialog.Label1, dialog.Label4})
             QVERIFY(!w->isEnabled());
         QVERIFY(!dialog.CheckBox1->isChecked());
         QCOMPARE(dialog.ComboBox1->count(), 700);
@@ -256,8 +263,8 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(server->Requests().size(), requestsBefore);
         QVERIFY(boxes.shown.back().error);
-        QCOMPARE(boxes.shown.back().text,
-                 QStringLiteral("Unable to write to ") + QString::fromStdString(files.settings.string()));
+        QCOMPARE(boxes.shown.back().text, QStringLiteral("Unable to write to ") +
+                                              QString::fromStdString(files.settings.string()));
     }
 
     void pastedLineBreaksNeverReachTheFile() {
@@ -276,7 +283,8 @@ private slots:
     }
 
     void anUnreadablePasswordIsKeptAndSaidSo() {
-        const std::string stored = "ppass=velmaro-protected:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        const std::string stored =
+            "ppass=velmaro-protected:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
         WriteBytes(files.settings, "[settings]\r\nsConn=2\r\nproxy=p\r\n" + stored + "\r\n");
         auto app = Start();
         TForm1& dialog = app->Form1();
@@ -289,7 +297,8 @@ private slots:
         QTest::keyClicks(dialog.Edit4, QStringLiteral("new"));
         QVERIFY(dialog.Edit4->accessibleDescription().isEmpty());
         dialog.Button1->click();
-        QCOMPARE(QString::fromStdU16String(ReadSettings(files.settings).ProxyPassword), QStringLiteral("new"));
+        QCOMPARE(QString::fromStdU16String(ReadSettings(files.settings).ProxyPassword),
+                 QStringLiteral("new"));
     }
 };
 

@@ -1,3 +1,7 @@
+#include <chrono>
+#include <memory>
+
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
@@ -7,14 +11,10 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
-#include <QAbstractItemView>
-
-#include <chrono>
-#include <memory>
 
 #include "gui_fixture.h"
-#include "ui/Unit1.h"
 #include "shell/Unit2.h"
+#include "ui/Unit1.h"
 #include "ui/message_boxes.h"
 #include "ui/pictures.h"
 #include "ui/single_instance.h"
@@ -70,7 +70,8 @@ private slots:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             boxWasOpen = box != nullptr;
             // Through the window system, where input to a blocked window is dropped.
-            QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, link->mapTo(&form, link->rect().center()));
+            QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {},
+                              link->mapTo(&form, link->rect().center()));
             if (box != nullptr) box->accept();
         });
         QtMessageBoxes realBoxes;
@@ -81,7 +82,8 @@ private slots:
 
     void theStationListDropsSixteenRows() {
         std::string list;
-        for (int i = 0; i < 100; ++i) list += std::to_string(20000 + i) + ";Station " + std::to_string(i) + "\r\n";
+        for (int i = 0; i < 100; ++i)
+            list += std::to_string(20000 + i) + ";Station " + std::to_string(i) + "\r\n";
         WriteBytes(files.cityList, list);
         auto app = Start();
         TForm1& dialog = app->Form1();
@@ -92,7 +94,8 @@ private slots:
         QTRY_VERIFY(view->isVisible());
         int rowsShown = 0;
         for (int row = 0; row < dialog.ComboBox1->count(); ++row)
-            rowsShown += view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)));
+            rowsShown +=
+                view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)));
         dialog.ComboBox1->hidePopup();
         QCOMPARE(rowsShown, 16);
     }
@@ -104,8 +107,9 @@ private slots:
             "Область уведомлений не найдена, и значок программы показать негде. "
             "Чтобы открыть прогноз, запустите программу ещё раз.");
         const auto count = [&] {
-            return std::count_if(boxes.shown.begin(), boxes.shown.end(),
-                                 [&](const RecordingBoxes::Shown& box) { return box.text == told; });
+            return std::count_if(
+                boxes.shown.begin(), boxes.shown.end(),
+                [&](const RecordingBoxes::Shown& box) { return box.text == told; });
         };
         QTRY_COMPARE(count(), 1);
         QTest::qWait(50);
@@ -134,7 +138,8 @@ private slots:
         app->Form2().findChild<QAction*>("N6")->trigger();
         QCOMPARE(boxes.shown.back().text,
                  QStringLiteral("Не удалось открыть страницу прогноза в браузере. Её адрес:\n") +
-                     QString::fromStdString(server->Base()) + QStringLiteral("/forecasts5000/27612"));
+                     QString::fromStdString(server->Base()) +
+                     QStringLiteral("/forecasts5000/27612"));
     }
 
     void theHourlyTickRunsARefresh() {
@@ -180,7 +185,8 @@ private slots:
         QVERIFY(window != nullptr);
         QCOMPARE(window->role(), QAccessible::Window);
         QStringList names;
-        for (int i = 0; i < window->childCount(); ++i) names << window->child(i)->text(QAccessible::Name);
+        for (int i = 0; i < window->childCount(); ++i)
+            names << window->child(i)->text(QAccessible::Name);
         QCOMPARE(names.size(), 5);
         QCOMPARE(names[0], QStringLiteral("Москва"));
         QVERIFY(names[1].contains(QStringLiteral("14 марта")));
@@ -191,7 +197,8 @@ private slots:
 
         QAccessibleInterface* link = window->child(4);
         QCOMPARE(link->role(), QAccessible::Link);
-        QVERIFY(link->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QVERIFY(link->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
         link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(opened.size(), std::size_t{1});
     }

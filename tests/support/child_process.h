@@ -1,11 +1,10 @@
 #pragma once
 
+#include <cstdio>
 #include <signal.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <string>
 #include <vector>
 
 // A helper program run by a test, its standard output readable line by line. It is

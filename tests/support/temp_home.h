@@ -1,12 +1,12 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+
+#include <gtest/gtest.h>
 
 // A fresh folder per test, with HOME and XDG_CONFIG_HOME pointing into it, so no test
 // touches the real home directory, key file or autostart entry.

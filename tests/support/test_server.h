@@ -1,12 +1,12 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <httplib.h>
 
 // An in-process HTTP server on 127.0.0.1 and a free port. It records each request
 // and the client port it came from, so tests can count connections.

@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "settings/autostart.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "settings/autostart.h"
+#include <gtest/gtest.h>
+
 #include "settings/desktop_exec.h"
 #include "settings/file_io.h"
 #include "settings/program_directory.h"
@@ -19,7 +20,11 @@ std::string LaunchedPath(const std::string& execValue) {
     for (std::size_t i = 0; i < execValue.size(); ++i) {
         if (execValue[i] == '\\' && i + 1 < execValue.size()) {
             const char next = execValue[++i];
-            unescaped.push_back(next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next == 's' ? ' ' : next);
+            unescaped.push_back(next == 'n'   ? '\n'
+                                : next == 't' ? '\t'
+                                : next == 'r' ? '\r'
+                                : next == 's' ? ' '
+                                              : next);
         } else if (execValue[i] == '%' && i + 1 < execValue.size() && execValue[i + 1] == '%') {
             unescaped.push_back('%');
             ++i;

@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "settings/city_list.h"
 
 #include <string>
 #include <vector>
 
-#include "settings/city_list.h"
+#include <gtest/gtest.h>
+
 #include "temp_home.h"
 #include "text/windows1251.h"
 
@@ -43,8 +44,10 @@ TEST_P(CityListEntries, TakesCodeAndNameFromEachLine) {
 INSTANTIATE_TEST_SUITE_P(
     Files, CityListEntries,
     testing::Values(
-        EntryCase{"Plain", u"27612;Москва\r\n26063;Санкт-Петербург",
-                  {"27612", "26063"}, {u"Москва", u"Санкт-Петербург"}},
+        EntryCase{"Plain",
+                  u"27612;Москва\r\n26063;Санкт-Петербург",
+                  {"27612", "26063"},
+                  {u"Москва", u"Санкт-Петербург"}},
         EntryCase{"FinalLineBreakAddsNothing", u"1;a\r\n2;b\r\n", {"1", "2"}, {u"a", u"b"}},
         EntryCase{"NoSemicolon", u"27612\r\n", {"27612"}, {u""}},
         EntryCase{"ThreeFields", u"1;a;extra;more\r\n", {"1"}, {u"a"}},

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
+#include "forecast/day_texts.h"
 
 #include <string>
 
-#include "forecast/day_texts.h"
+#include <gtest/gtest.h>
 
 namespace velmaro {
 namespace {
@@ -50,15 +50,15 @@ TEST_P(DateTextsTest, CutsTheDateByPosition) {
     EXPECT_EQ(ShortDateText(GetParam().date), GetParam().shortText);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dates, DateTextsTest,
-    testing::Values(DateCase{u"2011-03-05", u"wd6, 05 марта", u"05 марта"},
-                    DateCase{u"2011/03/05", u"wd6, 05 марта", u"05 марта"},
-                    DateCase{u"2011-03-05T12:00 extra", u"wd6, 05 марта", u"05 марта"},
-                    DateCase{u"2012-02-29", u"wd3, 29 февраля", u"29 февраля"},
-                    DateCase{u"2026-12-17", u"wd4, 17 декабря", u"17 декабря"},
-                    DateCase{u"0001-01-01", u"wd1, 01 января", u"01 января"},
-                    DateCase{u"2011- 3- 5", u"wd6,  5 марта", u" 5 марта"}));
+INSTANTIATE_TEST_SUITE_P(Dates, DateTextsTest,
+                         testing::Values(DateCase{u"2011-03-05", u"wd6, 05 марта", u"05 марта"},
+                                         DateCase{u"2011/03/05", u"wd6, 05 марта", u"05 марта"},
+                                         DateCase{u"2011-03-05T12:00 extra", u"wd6, 05 марта",
+                                                  u"05 марта"},
+                                         DateCase{u"2012-02-29", u"wd3, 29 февраля", u"29 февраля"},
+                                         DateCase{u"2026-12-17", u"wd4, 17 декабря", u"17 декабря"},
+                                         DateCase{u"0001-01-01", u"wd1, 01 января", u"01 января"},
+                                         DateCase{u"2011- 3- 5", u"wd6,  5 марта", u" 5 марта"}));
 
 class InvalidDateTest : public testing::TestWithParam<std::u16string> {};
 
@@ -72,10 +72,9 @@ TEST_P(InvalidDateTest, LongDateTextRaisesTheDateEncodeError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, InvalidDateTest,
-                         testing::Values(u"2011-02-30", u"2011-13-01", u"2011-00-10",
-                                         u"2011-04-31", u"2013-02-29", u"0000-01-01",
-                                         u"2011-03-", u"", u"d0", u"abcd-ef-gh",
-                                         u"10000-01-01"));
+                         testing::Values(u"2011-02-30", u"2011-13-01", u"2011-00-10", u"2011-04-31",
+                                         u"2013-02-29", u"0000-01-01", u"2011-03-", u"", u"d0",
+                                         u"abcd-ef-gh", u"10000-01-01"));
 
 TEST(ShortDateText, DoesNoCalendarCheck) {
     EXPECT_EQ(ShortDateText(u"2011-02-30"), u"30 февраля");
@@ -106,16 +105,15 @@ TEST_P(WindDirectionTest, PicksTheSector) {
 
 INSTANTIATE_TEST_SUITE_P(
     SectorEdges, WindDirectionTest,
-    testing::Values(WindCase{0, u"северный"}, WindCase{22, u"северный"},
-                    WindCase{338, u"северный"}, WindCase{360, u"северный"},
-                    WindCase{23, u"северо-восточный"}, WindCase{67, u"северо-восточный"},
-                    WindCase{68, u"восточный"}, WindCase{112, u"восточный"},
-                    WindCase{113, u"юго-восточный"}, WindCase{157, u"юго-восточный"},
-                    WindCase{158, u"южный"}, WindCase{202, u"южный"},
-                    WindCase{203, u"юго-западный"}, WindCase{247, u"юго-западный"},
-                    WindCase{248, u"западный"}, WindCase{292, u"западный"},
-                    WindCase{293, u"северо-западный"}, WindCase{337, u"северо-западный"},
-                    WindCase{-1, u""}, WindCase{361, u""},
+    testing::Values(WindCase{0, u"северный"}, WindCase{22, u"северный"}, WindCase{338, u"северный"},
+                    WindCase{360, u"северный"}, WindCase{23, u"северо-восточный"},
+                    WindCase{67, u"северо-восточный"}, WindCase{68, u"восточный"},
+                    WindCase{112, u"восточный"}, WindCase{113, u"юго-восточный"},
+                    WindCase{157, u"юго-восточный"}, WindCase{158, u"южный"},
+                    WindCase{202, u"южный"}, WindCase{203, u"юго-западный"},
+                    WindCase{247, u"юго-западный"}, WindCase{248, u"западный"},
+                    WindCase{292, u"западный"}, WindCase{293, u"северо-западный"},
+                    WindCase{337, u"северо-западный"}, WindCase{-1, u""}, WindCase{361, u""},
                     WindCase{-2147483647 - 1, u""}, WindCase{2147483647, u""}));
 
 TEST(NumberAndSpeedTexts, UsePlainDecimal) {

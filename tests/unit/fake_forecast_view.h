@@ -13,7 +13,8 @@ class FakeForecastView : public velmaro::ForecastView {
 public:
     // The pictogram the window would show: the condition's row, -1 for none.
     void SetDayCondition(int day, std::int32_t condition) override {
-        pictures[day] = condition >= 1 && condition <= velmaro::kConditionCount ? condition - 1 : -1;
+        pictures[day] =
+            condition >= 1 && condition <= velmaro::kConditionCount ? condition - 1 : -1;
     }
     void SetDayText(int day, const std::u16string& text) override { labels[day] = text; }
     void SetStationName(const std::u16string& name) override { station = name; }
@@ -31,6 +32,7 @@ inline FakeForecastView RefreshOnce(const std::string& base, const velmaro::Refr
     velmaro::ForecastClient client;
     velmaro::ForecastState state(base);
     FakeForecastView view;
-    velmaro::RunRefreshCycle(state, client, files, [](int) { return std::u16string(u"Чт"); }, view);
+    velmaro::RunRefreshCycle(
+        state, client, files, [](int) { return std::u16string(u"Чт"); }, view);
     return view;
 }

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "text/field_list.h"
 
 #include <string>
 #include <vector>
 
-#include "text/field_list.h"
+#include <gtest/gtest.h>
 
 namespace velmaro {
 namespace {
@@ -86,15 +86,19 @@ TEST_P(FieldToIntTest, ReadsTheLeadingWholeNumber) {
     EXPECT_EQ(FieldToInt(GetParam().field), GetParam().expected) << '"' << GetParam().field << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, FieldToIntTest,
-    testing::Values(IntCase{" 42", 42}, IntCase{"-7", -7}, IntCase{"+5", 5}, IntCase{"12abc", 12},
-                    IntCase{"4.7", 4}, IntCase{"abc", 0}, IntCase{"", 0}, IntCase{"- 5", 0},
-                    IntCase{"+-5", 0}, IntCase{"\t\n\v\f\r 9", 9}, IntCase{"\xa0" "9", 0},
-                    IntCase{"007", 7}, IntCase{"2147483647", 2147483647},
-                    IntCase{"2147483648", -2147483647 - 1}, IntCase{"4294967296", 0},
-                    IntCase{"4294967297", 1}, IntCase{"-2147483648", -2147483647 - 1},
-                    IntCase{"-4294967295", 1}));
+INSTANTIATE_TEST_SUITE_P(Numbers, FieldToIntTest,
+                         testing::Values(IntCase{" 42", 42}, IntCase{"-7", -7}, IntCase{"+5", 5},
+                                         IntCase{"12abc", 12}, IntCase{"4.7", 4}, IntCase{"abc", 0},
+                                         IntCase{"", 0}, IntCase{"- 5", 0}, IntCase{"+-5", 0},
+                                         IntCase{"\t\n\v\f\r 9", 9},
+                                         IntCase{"\xa0"
+                                                 "9",
+                                                 0},
+                                         IntCase{"007", 7}, IntCase{"2147483647", 2147483647},
+                                         IntCase{"2147483648", -2147483647 - 1},
+                                         IntCase{"4294967296", 0}, IntCase{"4294967297", 1},
+                                         IntCase{"-2147483648", -2147483647 - 1},
+                                         IntCase{"-4294967295", 1}));
 
 }  // namespace
 }  // namespace velmaro

@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "settings/file_locations_linux.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 
-#include "settings/file_locations_linux.h"
+#include <gtest/gtest.h>
+
 #include "settings/settings.h"
 #include "temp_home.h"
 
@@ -56,7 +57,8 @@ TEST_F(FileLocationsTest, AProtectedProgramFolderSendsTheSettingsToTheUsersConfi
 }
 
 TEST_F(FileLocationsTest, SettingsBesideAProtectedProgramAreTheDefaultsUntilTheUserSaves) {
-    WriteFile(Program() / "VIdorod.ini", "[settings]\r\nsConn=2\r\nproxy=site-proxy\r\nextra=kept\r\n");
+    WriteFile(Program() / "VIdorod.ini",
+              "[settings]\r\nsConn=2\r\nproxy=site-proxy\r\nextra=kept\r\n");
     chmod((Program() / "VIdorod.ini").c_str(), 0444);
     ProtectProgramFolder();
     const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome());
@@ -71,14 +73,16 @@ TEST_F(FileLocationsTest, SettingsBesideAProtectedProgramAreTheDefaultsUntilTheU
     const std::string saved = ReadFile(UserFile());
     EXPECT_NE(saved.find("extra=kept\r\n"), std::string::npos);
     EXPECT_NE(saved.find("stan=3\r\n"), std::string::npos);
-    EXPECT_EQ(ReadFile(Program() / "VIdorod.ini"), "[settings]\r\nsConn=2\r\nproxy=site-proxy\r\nextra=kept\r\n");
+    EXPECT_EQ(ReadFile(Program() / "VIdorod.ini"),
+              "[settings]\r\nsConn=2\r\nproxy=site-proxy\r\nextra=kept\r\n");
     // From now on the user's own file counts, not the defaults.
     WriteFile(Program() / "VIdorod.ini", "");
     EXPECT_EQ(ReadSettings(location.file, location.defaults).StationIndex, 3);
 }
 
 TEST_F(FileLocationsTest, TheCityListBesideTheProgramElseTheInstalledOne) {
-    EXPECT_EQ(ChooseCityListPath(Program(), Data()), Program() / "mclist.dat");  // neither: named for the message
+    EXPECT_EQ(ChooseCityListPath(Program(), Data()),
+              Program() / "mclist.dat");  // neither: named for the message
     WriteFile(Data() / "mclist.dat", "27612;Москва\r\n");
     EXPECT_EQ(ChooseCityListPath(Program(), Data()), Data() / "mclist.dat");
     WriteFile(Program() / "mclist.dat", "27612;Москва\r\n");

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include <gtest/gtest.h>
 
 #include "settings/file_io.h"
 #include "settings/ini_file.h"

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "forecast_cache.h"
 
 #include <atomic>
 #include <thread>
 #include <vector>
 
-#include "forecast_cache.h"
+#include <gtest/gtest.h>
 
 namespace velmaro::service {
 namespace {
@@ -34,7 +34,8 @@ protected:
     static ProviderForecast Forecast(year_month_day first) {
         ProviderForecast forecast;
         forecast.utcOffsetSeconds = 3 * 3600;
-        for (int i = 0; i < 3; ++i) forecast.days.push_back({year_month_day{sys_days{first} + days{i}}});
+        for (int i = 0; i < 3; ++i)
+            forecast.days.push_back({year_month_day{sys_days{first} + days{i}}});
         return forecast;
     }
 

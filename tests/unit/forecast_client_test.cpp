@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "forecast/forecast_client.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,8 +8,9 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "forecast/body_text.h"
-#include "forecast/forecast_client.h"
 #include "forecast/forecast_download.h"
 #include "test_server.h"
 
@@ -21,9 +22,10 @@ using namespace std::chrono_literals;
 class ForecastClientTest : public testing::Test {
 protected:
     void SetUp() override {
-        server.server.Get("/rppr.php", [this](const httplib::Request& request, httplib::Response& response) {
-            response.set_content(request.has_param("itu") ? weekTail : payload, "text/plain");
-        });
+        server.server.Get(
+            "/rppr.php", [this](const httplib::Request& request, httplib::Response& response) {
+                response.set_content(request.has_param("itu") ? weekTail : payload, "text/plain");
+            });
         server.server.Get("/rpprof.php", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("official", "text/plain");
         });
@@ -169,12 +171,13 @@ TEST_P(BodySizeTest, AnswersPastTheLimitFail) {
             response.set_content(std::string(size.bytes, 'x'), "text/plain");
             return;
         }
-        response.set_chunked_content_provider("text/plain", [size](std::size_t offset, httplib::DataSink& sink) {
-            const std::string chunk(std::min<std::size_t>(64 * 1024, size.bytes - offset), 'x');
-            if (!sink.write(chunk.data(), chunk.size())) return false;
-            if (offset + chunk.size() == size.bytes) sink.done();
-            return true;
-        });
+        response.set_chunked_content_provider(
+            "text/plain", [size](std::size_t offset, httplib::DataSink& sink) {
+                const std::string chunk(std::min<std::size_t>(64 * 1024, size.bytes - offset), 'x');
+                if (!sink.write(chunk.data(), chunk.size())) return false;
+                if (offset + chunk.size() == size.bytes) sink.done();
+                return true;
+            });
     });
     server.Start();
     ForecastClient client;
@@ -186,14 +189,14 @@ TEST_P(BodySizeTest, AnswersPastTheLimitFail) {
 }
 
 constexpr std::size_t kLimit = ForecastClient::kMaxBodyBytes;
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, BodySizeTest,
-    testing::Values(SizeCase{"AtTheLimit", kLimit, true, true},
-                    SizeCase{"OverTheLimitDeclared", kLimit + 1, true, false},
-                    SizeCase{"AtTheLimitChunked", kLimit, false, true},
-                    SizeCase{"OverTheLimitChunked", kLimit + 1, false, false},
-                    SizeCase{"FarOverTheLimitChunked", 12 * kLimit, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, BodySizeTest,
+                         testing::Values(SizeCase{"AtTheLimit", kLimit, true, true},
+                                         SizeCase{"OverTheLimitDeclared", kLimit + 1, true, false},
+                                         SizeCase{"AtTheLimitChunked", kLimit, false, true},
+                                         SizeCase{"OverTheLimitChunked", kLimit + 1, false, false},
+                                         SizeCase{"FarOverTheLimitChunked", 12 * kLimit, false,
+                                                  false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ForecastClientTest, AConnectionClosedMidBodyIsAFailure) {
     server.server.Get("/cut", [](const httplib::Request&, httplib::Response& response) {
@@ -219,11 +222,12 @@ TEST_F(ForecastClientTest, AFailedSecondRequestKeepsTheEarlierTexts) {
     state.MainResponse = u"old main";
     state.WeekPageResponse = u"old tail";
     state.OfficialTextResponse = u"old official";
-    server.server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
-        if (!request.has_param("itu")) return httplib::Server::HandlerResponse::Unhandled;
-        response.status = 500;
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    server.server.set_pre_routing_handler(
+        [](const httplib::Request& request, httplib::Response& response) {
+            if (!request.has_param("itu")) return httplib::Server::HandlerResponse::Unhandled;
+            response.status = 500;
+            return httplib::Server::HandlerResponse::Handled;
+        });
     ForecastClient client;
     EXPECT_EQ(DownloadForecast(client, u"27612", state), 1);
     EXPECT_EQ(state.FetchFailed, 1);
@@ -276,15 +280,21 @@ TEST_P(DecodeBodyTest, FollowsTheDeclaredCharacterSet) {
 INSTANTIATE_TEST_SUITE_P(
     Charsets, DecodeBodyTest,
     testing::Values(
-        BodyCase{"Windows1251", "\xcc\xee\xf1\xea\xe2\xe0", "text/plain; charset=windows-1251", u"Москва"},
+        BodyCase{"Windows1251", "\xcc\xee\xf1\xea\xe2\xe0", "text/plain; charset=windows-1251",
+                 u"Москва"},
         BodyCase{"Koi8r", "\xed\xcf\xd3\xcb\xd7\xc1", "text/plain; Charset=\"KOI8-R\"", u"Москва"},
         BodyCase{"Utf8", "\xd0\x9c\xd0\xbe", "text/plain;charset=utf-8", u"Мо"},
         BodyCase{"Latin1", "\xe9", "text/plain; charset=iso-8859-1", u"\u00e9"},
         BodyCase{"Undeclared", "\xcc\xee", "text/plain", u"\u00cc\u00ee"},
         BodyCase{"Unknown", "\xcc\xee", "text/plain; charset=x-unknown", u"\u00cc\u00ee"},
-        BodyCase{"HtmlMeta", "<html><head><meta charset=\"windows-1251\"></head>\xcc", "text/html", u"<html><head><meta charset=\"windows-1251\"></head>М"},
-        BodyCase{"HtmlHttpEquiv", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">\xed", "text/html", u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">М"},
-        BodyCase{"MetaIgnoredOutsideHtml", "<meta charset=\"utf-8\">\xcc", "text/plain", u"<meta charset=\"utf-8\">\u00cc"}),
+        BodyCase{"HtmlMeta", "<html><head><meta charset=\"windows-1251\"></head>\xcc", "text/html",
+                 u"<html><head><meta charset=\"windows-1251\"></head>М"},
+        BodyCase{"HtmlHttpEquiv",
+                 "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">\xed",
+                 "text/html",
+                 u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">М"},
+        BodyCase{"MetaIgnoredOutsideHtml", "<meta charset=\"utf-8\">\xcc", "text/plain",
+                 u"<meta charset=\"utf-8\">\u00cc"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ForecastClientTest, DecodesBodiesOnTheWire) {

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-#include <httplib.h>
-
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "child_process.h"
 #include "fake_forecast_view.h"
@@ -32,9 +32,7 @@ constexpr const char* kMoscowQuery =
     "&hourly=surface_pressure&wind_speed_unit=ms&timezone=auto&forecast_days=7";
 
 // Today at the fixture's station, three hours east of UTC.
-year_month_day StationToday() {
-    return year_month_day{floor<days>(system_clock::now() + 3h)};
-}
+year_month_day StationToday() { return year_month_day{floor<days>(system_clock::now() + 3h)}; }
 
 // The recorded answer with its seven dates moved to start at the station's today.
 std::string FixtureFromToday() {
@@ -43,9 +41,12 @@ std::string FixtureFromToday() {
     const sys_days today{StationToday()};
     for (int pass = 0; pass < 2; ++pass) {
         for (int d = 0; d < 7; ++d) {
-            const std::string from = pass == 0 ? service::IsoDate(recorded + days{d}) : "@" + std::to_string(d) + "@";
-            const std::string to = pass == 0 ? "@" + std::to_string(d) + "@" : service::IsoDate(today + days{d});
-            for (std::size_t at; (at = json.find(from)) != std::string::npos;) json.replace(at, from.size(), to);
+            const std::string from =
+                pass == 0 ? service::IsoDate(recorded + days{d}) : "@" + std::to_string(d) + "@";
+            const std::string to =
+                pass == 0 ? "@" + std::to_string(d) + "@" : service::IsoDate(today + days{d});
+            for (std::size_t at; (at = json.find(from)) != std::string::npos;)
+                json.replace(at, from.size(), to);
         }
     }
     return json;
@@ -59,14 +60,16 @@ protected:
     void SetUp() override {
         TempHomeTest::SetUp();
         fixture = FixtureFromToday();
-        upstream.server.Get("/v1/forecast", [this](const httplib::Request& request, httplib::Response& response) {
+        upstream.server.Get("/v1/forecast", [this](const httplib::Request& request,
+                                                   httplib::Response& response) {
             ++upstreamRequests;
             const std::string latitude = request.get_param_value("latitude");
             if (latitude == "55.83" && !failAll) {
                 std::this_thread::sleep_for(delay.load());
                 response.set_content(fixture, "application/json");
             } else if (latitude == "2") {
-                for (const auto started = steady_clock::now(); !stopping && steady_clock::now() - started < 25s;)
+                for (const auto started = steady_clock::now();
+                     !stopping && steady_clock::now() - started < 25s;)
                     std::this_thread::sleep_for(50ms);
             } else if (latitude == "3") {
                 response.set_content("<html>Service Unavailable</html>", "text/html");
@@ -124,7 +127,8 @@ TEST_F(ForecastGatewayTest, TurnsTheProvidersAnswerIntoThePayloadTheProgramReads
     ForecastClient client;
     const std::u16string payload = client.Get(base_ + "/rppr.php?s=27612");
     EXPECT_EQ(upstream.Targets(), std::vector<std::string>{kMoscowQuery});
-    EXPECT_NE(service_->NextLine().find("station=27612 cache=miss upstream=200"), std::string::npos);
+    EXPECT_NE(service_->NextLine().find("station=27612 cache=miss upstream=200"),
+              std::string::npos);
 
     const std::string fields = DecodeBase64Lenient(payload);
     EXPECT_EQ(std::count(fields.begin(), fields.end(), ';'), 26);
@@ -148,7 +152,8 @@ TEST_F(ForecastGatewayTest, TurnsTheProvidersAnswerIntoThePayloadTheProgramReads
     EXPECT_EQ(client.Get(base_ + "/rppr.php?s=27612"), payload);
     EXPECT_NE(service_->NextLine().find("station=27612 cache=hit"), std::string::npos);
     EXPECT_EQ(client.Get(base_ + "/rppr.php?itu&s=27612"), u"27612");
-    EXPECT_NE(client.Get(base_ + "/rpprof.php?s=27612").find(u"Температура воздуха -7...-3°"), std::u16string::npos);
+    EXPECT_NE(client.Get(base_ + "/rpprof.php?s=27612").find(u"Температура воздуха -7...-3°"),
+              std::u16string::npos);
     const std::u16string page = client.Get(base_ + "/forecasts5000/27612");
     EXPECT_NE(page.find(u"Прогноз на неделю: Москва"), std::u16string::npos);
     EXPECT_NE(page.find(u"<svg"), std::u16string::npos);
@@ -206,7 +211,8 @@ TEST_F(ForecastGatewayTest, WithNothingCachedAFailingProviderGivesAnEmptyAnswerI
 
     // The program then says there is no data, not that the connection failed.
     WriteFile(Root() / "VIdorod.ini", "[pr]\r\nstan=1\r\n");
-    const FakeForecastView view = RefreshOnce(base_, {Root() / "VIdorod.ini", Root() / "mclist.dat"});
+    const FakeForecastView view =
+        RefreshOnce(base_, {Root() / "VIdorod.ini", Root() / "mclist.dat"});
     EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoDataMessage)});
     const auto page = Get("/forecasts5000/10003");
     ASSERT_TRUE(page);

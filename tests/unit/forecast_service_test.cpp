@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-#include <httplib.h>
-
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "child_process.h"
 #include "fake_forecast_view.h"
@@ -35,8 +35,8 @@ TEST(ForecastGenerator, EveryShippedStationDecodesToThreeDaysFromToday) {
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(list->Lines.size()); ++i) {
         const std::string code = CodeAt(*list, i, lineFields);
         ASSERT_TRUE(stations.contains(code)) << code;
-        const std::string payload =
-            service::ForecastPayload(service::GenerateDays(code, stations.at(code).latitude, today, 3));
+        const std::string payload = service::ForecastPayload(
+            service::GenerateDays(code, stations.at(code).latitude, today, 3));
         WeatherDays days;
         ASSERT_TRUE(DecodeForecastPayload(FromUtf8(payload), payloadFields, days)) << code;
         ASSERT_EQ(days[0].Date, FromUtf8(service::IsoDate(today))) << code;
@@ -98,7 +98,8 @@ TEST_F(GeneratedServiceTest, ServesAWholeRefreshAndLogsEachRequest) {
     ForecastState state(base_);
     FakeForecastView view;
     const RefreshFiles files{Root() / "VIdorod.ini", VELMARO_SHIPPED_CITY_LIST};
-    RunRefreshCycle(state, client, files, [](int) { return u"Чт"; }, view);
+    RunRefreshCycle(
+        state, client, files, [](int) { return u"Чт"; }, view);
 
     EXPECT_TRUE(view.messages.empty());
     EXPECT_EQ(view.station, u"Москва");
@@ -106,7 +107,8 @@ TEST_F(GeneratedServiceTest, ServesAWholeRefreshAndLogsEachRequest) {
     // The official text of the service has Cyrillic words, decoded from Windows-1251.
     EXPECT_NE(view.labels[0].find(u"Температура воздуха"), std::u16string::npos);
     EXPECT_EQ(state.WeeklyForecastUrl, FromUtf8(base_) + u"/forecasts5000/27612");
-    EXPECT_EQ(NextLogLine().rfind("GET /rppr.php?s=27612 HTTP/1.1 200 station=27612 generated", 0), 0u);
+    EXPECT_EQ(NextLogLine().rfind("GET /rppr.php?s=27612 HTTP/1.1 200 station=27612 generated", 0),
+              0u);
     EXPECT_EQ(NextLogLine().rfind("GET /rppr.php?itu&s=27612 HTTP/1.1", 0), 0u);
     EXPECT_EQ(NextLogLine().rfind("GET /rpprof.php?s=27612 HTTP/1.1", 0), 0u);
 
@@ -119,7 +121,8 @@ TEST_F(GeneratedServiceTest, ServesAWholeRefreshAndLogsEachRequest) {
 TEST_F(GeneratedServiceTest, AnUnknownStationGetsNoData) {
     WriteFile(Root() / "mclist.dat", "99999;Nowhere\r\n");
     WriteFile(Root() / "VIdorod.ini", "[pr]\r\nstan=0\r\n");
-    const FakeForecastView view = RefreshOnce(base_, {Root() / "VIdorod.ini", Root() / "mclist.dat"});
+    const FakeForecastView view =
+        RefreshOnce(base_, {Root() / "VIdorod.ini", Root() / "mclist.dat"});
     EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoDataMessage)});
     ForecastClient client;
     EXPECT_THROW(client.Get(base_ + "/forecasts5000/99999"), DownloadError);  // 404

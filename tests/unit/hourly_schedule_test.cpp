@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
+#include "shell/hourly_schedule.h"
 
 #include <chrono>
 
-#include "shell/hourly_schedule.h"
+#include <gtest/gtest.h>
 
 namespace velmaro {
 namespace {

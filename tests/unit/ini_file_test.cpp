@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "settings/ini_file.h"
 
 #include <filesystem>
 #include <iterator>
-
 #include <string>
 
-#include "settings/ini_file.h"
+#include <gtest/gtest.h>
+
 #include "settings/file_io.h"
 #include "temp_home.h"
 
@@ -69,15 +69,13 @@ TEST_P(IniIntegerTest, ReadsWholeNumbersOrTheDefault) {
         << GetParam().stored;
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, IniIntegerTest,
-                         testing::Values(IntegerCase{"0", 0}, IntegerCase{"2", 2},
-                                         IntegerCase{"7", 7}, IntegerCase{"-1", -1},
-                                         IntegerCase{"+3", 3}, IntegerCase{" 5 ", 5},
-                                         IntegerCase{"abc", 99}, IntegerCase{"", 99},
-                                         IntegerCase{"12mm", 99}, IntegerCase{"-", 99},
-                                         IntegerCase{"2147483647", 2147483647},
-                                         IntegerCase{"-2147483648", -2147483647 - 1},
-                                         IntegerCase{"2147483648", 99}));
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, IniIntegerTest,
+    testing::Values(IntegerCase{"0", 0}, IntegerCase{"2", 2}, IntegerCase{"7", 7},
+                    IntegerCase{"-1", -1}, IntegerCase{"+3", 3}, IntegerCase{" 5 ", 5},
+                    IntegerCase{"abc", 99}, IntegerCase{"", 99}, IntegerCase{"12mm", 99},
+                    IntegerCase{"-", 99}, IntegerCase{"2147483647", 2147483647},
+                    IntegerCase{"-2147483648", -2147483647 - 1}, IntegerCase{"2147483648", 99}));
 
 TEST_F(IniFileTest, WritingKeepsEveryOtherLineByteForByte) {
     const std::string before =
@@ -129,8 +127,9 @@ TEST_F(IniFileTest, AWriteProtectedFileIsRefusedByNameAndLeftIntact) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + PathText(IniPath()));
     }
     EXPECT_EQ(ReadFile(IniPath()), "[settings]\r\nsConn=2\r\n");
-    EXPECT_EQ(std::filesystem::status(IniPath()).permissions() & std::filesystem::perms::owner_write,
-              std::filesystem::perms::none);
+    EXPECT_EQ(
+        std::filesystem::status(IniPath()).permissions() & std::filesystem::perms::owner_write,
+        std::filesystem::perms::none);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Root()),
                             std::filesystem::directory_iterator()),
               2);  // home and the file: no temporary left behind

@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include "open_meteo.h"
 
 #include <string>
 
-#include "open_meteo.h"
+#include <gtest/gtest.h>
+
 #include "settings/file_io.h"
 
 namespace velmaro::service {
@@ -20,8 +21,9 @@ TEST(OpenMeteoQuery, AsksForTheStationsDailyValuesAndHourlyPressure) {
               "&daily=weather_code,temperature_2m_max,temperature_2m_min,wind_speed_10m_max,"
               "wind_direction_10m_dominant,precipitation_probability_max"
               "&hourly=surface_pressure&wind_speed_unit=ms&timezone=auto&forecast_days=7");
-    EXPECT_NE(OpenMeteoQuery({-62.2, -179, -3.5}).find("latitude=-62.2&longitude=-179&elevation=-3.5"),
-              std::string::npos);
+    EXPECT_NE(
+        OpenMeteoQuery({-62.2, -179, -3.5}).find("latitude=-62.2&longitude=-179&elevation=-3.5"),
+        std::string::npos);
 }
 
 struct ConditionCase {
@@ -32,18 +34,20 @@ struct ConditionCase {
 class ConditionTest : public testing::TestWithParam<ConditionCase> {};
 
 TEST_P(ConditionTest, EveryWmoCodeOfTheRowGivesItsCondition) {
-    for (const int code : GetParam().codes) EXPECT_EQ(ConditionForWmoCode(code, 3), GetParam().condition) << code;
+    for (const int code : GetParam().codes)
+        EXPECT_EQ(ConditionForWmoCode(code, 3), GetParam().condition) << code;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ConditionTest,
-    testing::Values(ConditionCase{{0, 1}, 7}, ConditionCase{{2}, 6}, ConditionCase{{3, 45, 48}, 5},
-                    ConditionCase{{51, 53, 55, 61}, 11}, ConditionCase{{56, 57}, 15},
-                    ConditionCase{{63, 65}, 1}, ConditionCase{{66, 67}, 4},
-                    ConditionCase{{71, 77}, 13}, ConditionCase{{73, 75, 86}, 2},
-                    ConditionCase{{80}, 10}, ConditionCase{{81, 82}, 9}, ConditionCase{{85}, 12},
-                    ConditionCase{{95}, 8}, ConditionCase{{96, 99}, 3},
-                    ConditionCase{{4, 10, 50, 70, 78, 90, 100, -1}, 16}));
+INSTANTIATE_TEST_SUITE_P(Table, ConditionTest,
+                         testing::Values(ConditionCase{{0, 1}, 7}, ConditionCase{{2}, 6},
+                                         ConditionCase{{3, 45, 48}, 5},
+                                         ConditionCase{{51, 53, 55, 61}, 11},
+                                         ConditionCase{{56, 57}, 15}, ConditionCase{{63, 65}, 1},
+                                         ConditionCase{{66, 67}, 4}, ConditionCase{{71, 77}, 13},
+                                         ConditionCase{{73, 75, 86}, 2}, ConditionCase{{80}, 10},
+                                         ConditionCase{{81, 82}, 9}, ConditionCase{{85}, 12},
+                                         ConditionCase{{95}, 8}, ConditionCase{{96, 99}, 3},
+                                         ConditionCase{{4, 10, 50, 70, 78, 90, 100, -1}, 16}));
 
 TEST(ConditionForWmoCode, SnowWithAStrongWindIsABlizzard) {
     for (const int code : {71, 73, 75, 77, 85, 86}) {
@@ -68,7 +72,7 @@ TEST(ParseOpenMeteoForecast, ReadsARecordedAnswer) {
     ASSERT_EQ(forecast->days.size(), 7u);
     const ForecastDay& first = forecast->days[0];
     EXPECT_EQ(first.date, year{2026} / December / 17);
-    EXPECT_EQ(first.dayTemp, -3);   // -2.5 rounds away from zero
+    EXPECT_EQ(first.dayTemp, -3);  // -2.5 rounds away from zero
     EXPECT_EQ(first.nightTemp, -7);
     EXPECT_EQ(first.condition, 5);
     EXPECT_EQ(first.windDir, 226);  // 225.5
@@ -78,9 +82,9 @@ TEST(ParseOpenMeteoForecast, ReadsARecordedAnswer) {
     EXPECT_EQ(first.dayPressure, 760);    // 1013.25 hPa at 15:00
 
     const ForecastDay& second = forecast->days[1];
-    EXPECT_EQ(second.dayTemp, -1);     // -0.5
-    EXPECT_EQ(second.nightTemp, -5);   // -4.5
-    EXPECT_EQ(second.windSpeed, 15);   // 14.5, and with snow (73) a blizzard
+    EXPECT_EQ(second.dayTemp, -1);    // -0.5
+    EXPECT_EQ(second.nightTemp, -5);  // -4.5
+    EXPECT_EQ(second.windSpeed, 15);  // 14.5, and with snow (73) a blizzard
     EXPECT_EQ(second.condition, 17);
     EXPECT_EQ(second.windDir, 360);
     EXPECT_EQ(second.precipChance, 0);  // null
@@ -100,17 +104,20 @@ std::string Edited(std::string text, const std::string& from, const std::string&
 }
 
 TEST(ParseOpenMeteoForecast, AMissingPrecipitationChanceReadsAsZero) {
-    const std::string json = Edited(Fixture(), ",\"precipitation_probability_max\":[10,null,80,0,60,40,5]", "");
+    const std::string json =
+        Edited(Fixture(), ",\"precipitation_probability_max\":[10,null,80,0,60,40,5]", "");
     const auto forecast = ParseOpenMeteoForecast(json);
     ASSERT_TRUE(forecast.has_value());
     for (const ForecastDay& day : forecast->days) EXPECT_EQ(day.precipChance, 0);
 }
 
 TEST(ParseOpenMeteoForecast, DaysEndAtTheFirstIncompleteOne) {
-    const auto forecast = ParseOpenMeteoForecast(Edited(Fixture(), "[-7.4,-4.5,-0.4,-3.0,", "[-7.4,-4.5,-0.4,null,"));
+    const auto forecast =
+        ParseOpenMeteoForecast(Edited(Fixture(), "[-7.4,-4.5,-0.4,-3.0,", "[-7.4,-4.5,-0.4,null,"));
     ASSERT_TRUE(forecast.has_value());
     EXPECT_EQ(forecast->days.size(), 3u);
-    const auto noPressure = ParseOpenMeteoForecast(Edited(Fixture(), "\"2026-12-20T15:00\"", "\"2026-12-20T15:30\""));
+    const auto noPressure =
+        ParseOpenMeteoForecast(Edited(Fixture(), "\"2026-12-20T15:00\"", "\"2026-12-20T15:30\""));
     ASSERT_TRUE(noPressure.has_value());
     EXPECT_EQ(noPressure->days.size(), 3u);
 }
@@ -120,8 +127,7 @@ TEST(ParseOpenMeteoForecast, RefusesWhatWasNotAskedFor) {
     for (const std::string& json :
          {std::string(), std::string("garbage"), std::string("[]"), std::string("{}"),
           std::string("{\"error\":true,\"reason\":\"Latitude must be in range of -90 to 90°.\"}"),
-          fixture.substr(0, fixture.size() / 2),
-          Edited(fixture, "[3,73,61,", "[3,\"x\",61,"),
+          fixture.substr(0, fixture.size() / 2), Edited(fixture, "[3,73,61,", "[3,\"x\",61,"),
           Edited(fixture, "\"2026-12-18\"", "\"2026-02-30\""),
           Edited(fixture, "[-2.5,-0.5,", "[-2.5,1e308,"),
           Edited(fixture, "\"hourly\":{", "\"hourly_\":{")}) {

@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include "forecast/payload_decoding.h"
 
 #include <string>
 
-#include "forecast/payload_decoding.h"
+#include <gtest/gtest.h>
+
 #include "text/base64.h"
 #include "text/windows1251.h"
 
@@ -67,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         PayloadCase{"TwentyNine", Encoded(kThreeDays + ";x;y"), true},
         PayloadCase{"Empty", u"", false}, PayloadCase{"NotBase64", u"no data here", false},
         PayloadCase{"CrLfAfterGroups", Encoded(kThreeDays) + u"\r\n", true},
-        PayloadCase{"ZeroByteCutsTheText",
-                    Encoded(kThreeDays.substr(0, 40) + std::string(1, '\0') +
-                            kThreeDays.substr(40)),
-                    false}),
+        PayloadCase{
+            "ZeroByteCutsTheText",
+            Encoded(kThreeDays.substr(0, 40) + std::string(1, '\0') + kThreeDays.substr(40)),
+            false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeForecastPayload, MalformedNumbersFollowTheWholeNumberRule) {
@@ -125,14 +126,14 @@ TEST_P(ApplyOfficialTextTest, NeedsSevenFieldsAndStation27612) {
 
 INSTANTIATE_TEST_SUITE_P(
     Official, ApplyOfficialTextTest,
-    testing::Values(
-        OfficialCase{"SevenFields", kOfficial, "27612", true},
-        OfficialCase{"SixFields", kOfficial.substr(0, kOfficial.size() - 1), "27612", false},
-        OfficialCase{"MoreFields", kOfficial + u"extra|", "27612", true},
-        OfficialCase{"OtherStation", kOfficial, "27611", false},
-        OfficialCase{"EmptyStation", kOfficial, "", false},
-        OfficialCase{"LeadingSpaces", kOfficial, "  27612", true},
-        OfficialCase{"EmptyAnswer", u"", "27612", false}),
+    testing::Values(OfficialCase{"SevenFields", kOfficial, "27612", true},
+                    OfficialCase{"SixFields", kOfficial.substr(0, kOfficial.size() - 1), "27612",
+                                 false},
+                    OfficialCase{"MoreFields", kOfficial + u"extra|", "27612", true},
+                    OfficialCase{"OtherStation", kOfficial, "27611", false},
+                    OfficialCase{"EmptyStation", kOfficial, "", false},
+                    OfficialCase{"LeadingSpaces", kOfficial, "  27612", true},
+                    OfficialCase{"EmptyAnswer", u"", "27612", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ApplyOfficialText, RefillsItsListEvenWhenItDoesNotApply) {

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "child_process.h"
 #include "forecast/forecast_client.h"
@@ -66,7 +66,8 @@ protected:
     }
 
     void TearDown() override {
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"}) unsetenv(name);
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"})
+            unsetenv(name);
         TempHomeTest::TearDown();
     }
 
@@ -165,7 +166,8 @@ TEST_F(ProxyTest, APortOutOfRangeFailsTheDownloadWithoutReachingTheNetwork) {
         Settings settings = ProxySettings(2);
         settings.ProxyPort = std::u16string(port);
         client.ApplyConnectionSettings(settings);
-        EXPECT_EQ(DownloadForecast(client, u"26063", state), 1) << std::string(port.begin(), port.end());
+        EXPECT_EQ(DownloadForecast(client, u"26063", state), 1)
+            << std::string(port.begin(), port.end());
         EXPECT_EQ(server.Requests().size(), before);
     }
 }

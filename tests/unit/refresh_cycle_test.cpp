@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
+#include "forecast/refresh_cycle.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "fake_forecast_view.h"
-#include "forecast/refresh_cycle.h"
 #include "settings/city_list.h"
 #include "settings/settings.h"
 #include "temp_home.h"
@@ -23,9 +24,8 @@ std::u16string Weekday(int) { return u"Пн"; }
 
 std::string Payload(const std::string& secondDate = "2011-03-15", int firstCondition = 6,
                     int lastCondition = 17) {
-    return EncodeBase64("2011-03-14;-5;2;" + std::to_string(firstCondition) +
-                        ";200;4;30;745;748;" + secondDate +
-                        ";-7;0;1;90;0;10;750;752;2011-03-16;-1;3;" +
+    return EncodeBase64("2011-03-14;-5;2;" + std::to_string(firstCondition) + ";200;4;30;745;748;" +
+                        secondDate + ";-7;0;1;90;0;10;750;752;2011-03-16;-1;3;" +
                         std::to_string(lastCondition) + ";360;12;90;740;741");
 }
 
@@ -33,16 +33,18 @@ class RefreshCycleTest : public TempHomeTest {
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        server.server.Get("/rppr.php", [this](const httplib::Request& request, httplib::Response& response) {
-            if (failAll) {
-                response.status = 503;
-                return;
-            }
-            response.set_content(request.has_param("itu") ? weekTail : payload, "text/plain");
-        });
-        server.server.Get("/rpprof.php", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content(ToWindows1251(official), "text/plain; charset=windows-1251");
-        });
+        server.server.Get(
+            "/rppr.php", [this](const httplib::Request& request, httplib::Response& response) {
+                if (failAll) {
+                    response.status = 503;
+                    return;
+                }
+                response.set_content(request.has_param("itu") ? weekTail : payload, "text/plain");
+            });
+        server.server.Get(
+            "/rpprof.php", [this](const httplib::Request&, httplib::Response& response) {
+                response.set_content(ToWindows1251(official), "text/plain; charset=windows-1251");
+            });
         server.Start();
         client = std::make_unique<ForecastClient>();
         state = std::make_unique<ForecastState>(server.Base());
@@ -71,8 +73,9 @@ protected:
 
 TEST_F(RefreshCycleTest, FirstStartWithoutAnyFileUsesMoscowAndTheOfficialText) {
     Run();
-    EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/rppr.php?s=27612", "/rppr.php?itu&s=27612",
-                                                         "/rpprof.php?s=27612"}));
+    EXPECT_EQ(server.Targets(),
+              (std::vector<std::string>{"/rppr.php?s=27612", "/rppr.php?itu&s=27612",
+                                        "/rpprof.php?s=27612"}));
     EXPECT_TRUE(view.messages.empty());
     EXPECT_EQ(view.station, u"Москва");
     EXPECT_EQ(view.pictures, (std::array<int, 3>{5, 0, 16}));

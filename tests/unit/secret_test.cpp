@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
+#include "settings/secret.h"
 
 #include <string>
+#include <sys/stat.h>
 
-#include "settings/secret.h"
+#include <gtest/gtest.h>
+
 #include "temp_home.h"
 
 namespace velmaro {

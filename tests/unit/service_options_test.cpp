@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "service_options.h"
 
 #include <string>
 #include <vector>
 
-#include "service_options.h"
+#include <gtest/gtest.h>
+
 #include "temp_home.h"
 
 namespace velmaro::service {
@@ -38,9 +39,9 @@ TEST_F(ServiceOptionsTest, DefaultsAndFilesFoundBesideFirstThenInstalled) {
 }
 
 TEST_F(ServiceOptionsTest, EveryOptionIsRead) {
-    const ParsedOptions parsed =
-        Parse({"--port", "0", "--listen", "0.0.0.0", "--city-list", "a.dat", "--stations", "b.csv",
-               "--provider", "generated", "--upstream", "http://127.0.0.1:9/", "--cache-minutes", "5"});
+    const ParsedOptions parsed = Parse(
+        {"--port", "0", "--listen", "0.0.0.0", "--city-list", "a.dat", "--stations", "b.csv",
+         "--provider", "generated", "--upstream", "http://127.0.0.1:9/", "--cache-minutes", "5"});
     ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
     EXPECT_EQ(parsed.options->port, 0);
     EXPECT_EQ(parsed.options->listen, "0.0.0.0");
@@ -52,11 +53,19 @@ TEST_F(ServiceOptionsTest, EveryOptionIsRead) {
 }
 
 TEST_F(ServiceOptionsTest, BadOptionsGiveOneClearLine) {
-    const std::vector<std::vector<std::string>> bad = {
-        {"--port"}, {"--port", "x"}, {"--port", "65536"}, {"--port", "-1"}, {"--port", "80x"},
-        {"--provider", "other"}, {"--upstream", "ftp://host"}, {"--upstream", "api.open-meteo.com"},
-        {"--cache-minutes", "-5"}, {"--cache-minutes", "1e3"}, {"--listen", ""}, {"--verbose", "1"},
-        {"extra"}};
+    const std::vector<std::vector<std::string>> bad = {{"--port"},
+                                                       {"--port", "x"},
+                                                       {"--port", "65536"},
+                                                       {"--port", "-1"},
+                                                       {"--port", "80x"},
+                                                       {"--provider", "other"},
+                                                       {"--upstream", "ftp://host"},
+                                                       {"--upstream", "api.open-meteo.com"},
+                                                       {"--cache-minutes", "-5"},
+                                                       {"--cache-minutes", "1e3"},
+                                                       {"--listen", ""},
+                                                       {"--verbose", "1"},
+                                                       {"extra"}};
     for (const auto& arguments : bad) {
         const ParsedOptions parsed = Parse(arguments);
         EXPECT_FALSE(parsed.options.has_value()) << arguments[0];

@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include "settings/settings.h"
 
 #include <string>
 
-#include "settings/settings.h"
+#include <gtest/gtest.h>
+
 #include "temp_home.h"
 
 namespace velmaro {
@@ -88,7 +89,8 @@ TEST_F(SettingsTest, AnUnmarkedPasswordReadsAsItStands) {
 // A stored password this user cannot open (a lost key, another user's file) stays
 // in the file until the user types a new one.
 TEST_F(SettingsTest, AnUnreadableStoredPasswordIsKeptUntilANewOneIsTyped) {
-    const std::string unreadable = "ppass=velmaro-protected:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+    const std::string unreadable =
+        "ppass=velmaro-protected:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
     WriteFile(IniPath(), "[settings]\r\n" + unreadable + "\r\n");
     Settings settings = ReadSettings(IniPath());
     EXPECT_EQ(settings.ProxyPassword, u"");

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
+#include "text/windows1251.h"
 
 #include <string>
 
-#include "text/windows1251.h"
+#include <gtest/gtest.h>
 
 namespace velmaro {
 namespace {
@@ -21,17 +21,14 @@ TEST_P(ToWindows1251Test, UsesTheCodePageThenBestFitThenQuestionMark) {
 INSTANTIATE_TEST_SUITE_P(
     CodePage, ToWindows1251Test,
     testing::Values(
-        EncodeCase{u"Москва", "\xcc\xee\xf1\xea\xe2\xe0"},
-        EncodeCase{u"Ёё°", "\xa8\xb8\xb0"}, EncodeCase{u"", ""},
-        EncodeCase{u"abc;|1", "abc;|1"},
+        EncodeCase{u"Москва", "\xcc\xee\xf1\xea\xe2\xe0"}, EncodeCase{u"Ёё°", "\xa8\xb8\xb0"},
+        EncodeCase{u"", ""}, EncodeCase{u"abc;|1", "abc;|1"},
         // Native typographic marks of the code page.
         EncodeCase{u"«»„“”‘’–—…№€", "\xab\xbb\x84\x93\x94\x91\x92\x96\x97\x85\xb9\x88"},
         // Best fit: Latin letters lose their diacritics, fullwidth forms become ASCII.
-        EncodeCase{u"ÀéÇñØŁž", "AeCnOLz"}, EncodeCase{u"ＡＢ！～", "AB!~"},
-        EncodeCase{u"→←", "><"},
+        EncodeCase{u"ÀéÇñØŁž", "AeCnOLz"}, EncodeCase{u"ＡＢ！～", "AB!~"}, EncodeCase{u"→←", "><"},
         // No counterpart at all.
-        EncodeCase{u"中Ωß", "???"}, EncodeCase{u"\U0001F600", "?"},
-        EncodeCase{u"\xD800x", "?x"},
+        EncodeCase{u"中Ωß", "???"}, EncodeCase{u"\U0001F600", "?"}, EncodeCase{u"\xD800x", "?x"},
         // The conversion ends at the first zero character.
         EncodeCase{std::u16string(u"ab\0cd", 5), "ab"}));
 

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-#include <windows.h>
+#include "settings/program_directory.h"
 
 #include <string>
+#include <windows.h>
 
-#include "settings/program_directory.h"
+#include <gtest/gtest.h>
 
 namespace velmaro {
 namespace {

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-#include <windows.h>
 #include <dpapi.h>
-
 #include <string>
+#include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include "settings/secret.h"
 #include "settings/settings.h"
@@ -33,9 +33,12 @@ TEST_F(ProtectedPasswordTest, AValueForAnotherPurposeOrDamagedReadsAsEmpty) {
                     reinterpret_cast<BYTE*>(const_cast<char16_t*>(plain.data()))};
     DATA_BLOB output{};
     ASSERT_TRUE(CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr, 0, &output));
-    const std::string text = EncodeBase64(std::string(reinterpret_cast<char*>(output.pbData), output.cbData));
+    const std::string text =
+        EncodeBase64(std::string(reinterpret_cast<char*>(output.pbData), output.cbData));
     LocalFree(output.pbData);
-    EXPECT_EQ(UnprotectSecret(std::u16string(kProtectedMarker) + std::u16string(text.begin(), text.end())), u"");
+    EXPECT_EQ(UnprotectSecret(std::u16string(kProtectedMarker) +
+                              std::u16string(text.begin(), text.end())),
+              u"");
 
     const std::u16string stored = ProtectSecret(u"secret");
     ASSERT_EQ(UnprotectSecret(stored), u"secret");

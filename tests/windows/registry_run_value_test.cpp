@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-#include <windows.h>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include "scratch_current_user.h"
 #include "settings/autostart.h"
@@ -46,19 +46,23 @@ bool RunKeyExists() {
 
 void CreateRunKey() {
     HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                    nullptr);
     RegCloseKey(key);
 }
 
 // The values under the user's real Run key, read before any scratch key is in place.
 std::wstring RealRunValues() {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return L"(none)";
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return L"(none)";
     std::wstring values;
     wchar_t name[512];
     for (DWORD i = 0;; ++i) {
         DWORD length = 512;
-        if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
         values += std::wstring(name, length) + L";";
     }
     RegCloseKey(key);
@@ -97,7 +101,8 @@ TEST_F(RunValueTest, SetsTheQuotedPathWithItsNullAndRemovesIt) {
 // Runs only inside the copy started by the next test: registers that copy.
 TEST(RunValueFromCopy, RegisterThisExecutable) {
     if (!std::getenv("VELMARO_REGISTER_THIS_EXECUTABLE")) GTEST_SKIP() << "helper for the copy";
-    ASSERT_TRUE(ScratchCurrentUser::AdoptFromEnvironment()) << "no scratch key: refusing the real one";
+    ASSERT_TRUE(ScratchCurrentUser::AdoptFromEnvironment())
+        << "no scratch key: refusing the real one";
     ApplyAutoStart(true);
 }
 
@@ -105,15 +110,16 @@ TEST_F(RunValueTest, APathWithSpacesIsRegisteredWhole) {
     const auto folder = std::filesystem::temp_directory_path() / L"Velmaro test folder";
     std::filesystem::create_directories(folder);
     const auto copy = folder / L"velmaro tests copy.exe";
-    std::filesystem::copy_file(ExecutablePath(), copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(ExecutablePath(), copy,
+                               std::filesystem::copy_options::overwrite_existing);
 
     std::wstring command = L"\"" + copy.wstring() + L"\" --gtest_filter=RunValueFromCopy.*";
     SetEnvironmentVariableW(L"VELMARO_REGISTER_THIS_EXECUTABLE", L"1");
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process));
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process));
     SetEnvironmentVariableW(L"VELMARO_REGISTER_THIS_EXECUTABLE", nullptr);
     WaitForSingleObject(process.hProcess, 60'000);
     DWORD exitCode = 1;

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <windows.h>
-
 #include <cstdlib>
 #include <string>
+#include <windows.h>
 
 // Sends every use of HKEY_CURRENT_USER in this process to a scratch key of its own
 // under HKCU\Software\Velmaro\TestScratch, so that tests never touch the user's real
@@ -36,7 +35,8 @@ public:
         wchar_t path[256] = {};
         if (GetEnvironmentVariableW(kVariable, path, 256) == 0) return false;
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+            return false;
         return RegOverridePredefKey(HKEY_CURRENT_USER, key) == ERROR_SUCCESS;
     }
 
