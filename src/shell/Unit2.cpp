@@ -38,6 +38,18 @@ void Paint(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
+// Where each part of the window sits. Label4 and Label5 take the width and height of
+// their text.
+constexpr Placement kLayout[] = {
+    {"Image4", {0, -3, 604, 341}},  {"Image1", {30, 87, 40, 40}},
+    {"Image2", {30, 160, 40, 40}},  {"Image3", {30, 233, 40, 40}},
+    {"Label1", {85, 87, 470, 74}},  {"Label2", {85, 160, 470, 74}},
+    {"Label3", {85, 233, 470, 74}}, {"Label4", {30, 42, 5, 19}},
+    {"Label5", {432, 48, 0, 0}},    {"RichEdit1", {218, 432, 185, 32}},
+};
+constexpr const char* kDayImages[3] = {"Image1", "Image2", "Image3"};
+constexpr const char* kDayLabels[3] = {"Label1", "Label2", "Label3"};
+
 const QString kNoTrayMessage = QStringLiteral(
     "Область уведомлений не найдена, и значок программы показать негде. "
     "Чтобы открыть прогноз, запустите программу ещё раз.");
@@ -78,14 +90,11 @@ void TForm2::BuildLayout() {
     setWindowIcon(ApplicationIcon());
     setAccessibleName(windowTitle());
 
-    Image4 = Place(new QLabel(this), "Image4", 0, -3, 604, 341);
+    Image4 = Place(new QLabel(this), "Image4", kLayout);
     Image4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    const int tops[3] = {87, 160, 233};
     for (int day = 0; day < 3; ++day) {
-        auto* image = new QLabel(this);
-        image->setObjectName(QStringLiteral("Image%1").arg(day + 1));
-        image->setGeometry(30, tops[day], 40, 40);
+        auto* image = Place(new QLabel(this), kDayImages[day], kLayout);
         image->setAttribute(Qt::WA_TranslucentBackground);
         image->setAccessibleName(QStringLiteral("День %1: нет картинки").arg(day + 1));
         images_[day] = image;
@@ -94,15 +103,13 @@ void TForm2::BuildLayout() {
     const int labelOrder[3] = {1, 2, 0};
     for (const int day : labelOrder) {
         if (day == 0) {
-            Label4 = Place(new QLabel(this), "Label4", 30, 42, 5, 19);
+            Label4 = Place(new QLabel(this), "Label4", kLayout);
             Label4->setTextFormat(Qt::PlainText);
             Label4->setFont(WindowFont("Tahoma", 12, true));
             Paint(Label4, QColor(255, 251, 240));
             Label4->setAccessibleName(QStringLiteral("Станция"));
         }
-        auto* label = new QLabel(this);
-        label->setObjectName(QStringLiteral("Label%1").arg(day + 1));
-        label->setGeometry(85, tops[day], 470, 74);
+        auto* label = Place(new QLabel(this), kDayLabels[day], kLayout);
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -112,9 +119,7 @@ void TForm2::BuildLayout() {
         labels_[day] = label;
     }
 
-    Label5 = new LinkLabel(QStringLiteral("Подробнее"), this);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->move(432, 48);
+    Label5 = Place(new LinkLabel(QStringLiteral("Подробнее"), this), "Label5", kLayout);
     Label5->setFont(WindowFont("Tahoma", 8, false, true));
     Paint(Label5, Qt::white);
     Label5->adjustSize();
@@ -126,9 +131,8 @@ void TForm2::BuildLayout() {
     focusRing_ = new FocusRing(this);
 
     // A line container that is never shown.
-    auto* RichEdit1 = new QPlainTextEdit(QStringLiteral("RichEdit1"), this);
-    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-    RichEdit1->setGeometry(218, 432, 185, 32);
+    auto* RichEdit1 =
+        Place(new QPlainTextEdit(QStringLiteral("RichEdit1"), this), "RichEdit1", kLayout);
     RichEdit1->hide();
 }
 

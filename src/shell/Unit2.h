@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 
 #include <QPointer>
 #include <QWidget>
@@ -16,10 +15,8 @@
 
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QSystemTrayIcon;
 class QTimer;
-class QAction;
 
 namespace velmaro {
 
@@ -63,15 +60,17 @@ public:
     // The settings dialog is made after this window; until then "Настройки" does nothing.
     void SetSettingsDialog(QWidget* form1);
 
+    // The handlers, named after what runs them: the menu items N1-N6 of the tray
+    // icon's menu, the "Подробнее" link Label5, the hourly Timer1.
     void FormCreate();
-    void N1Click();
-    void N2Click();
+    void N1Click();  // "Выход"
+    void N2Click();  // "Настройки"
     void TrayIcon1Click();
     bool FormCloseQuery();
     void Timer1Timer();
-    void Label5Click();
-    void N5Click();
-    void N6Click();
+    void Label5Click();  // "Подробнее"
+    void N5Click();      // "Обновить прогноз"
+    void N6Click();      // "Прогноз на неделю"
 
     // Another start of the program for this user asks for the window.
     void ShowFromAnotherStart();
@@ -83,11 +82,6 @@ public:
     void SetDayText(int day, const std::u16string& text) override;
     void SetStationName(const std::u16string& name) override;
     void ShowMessage(const std::u16string& message) override;
-
-    QSystemTrayIcon* TrayIcon1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* WakeCheck = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -104,6 +98,11 @@ private:
     void RunDueTick(bool fromTimer1);
 
     MainWindowServices services_;
+    // Each part carries its name as its object name, by which tests find it.
+    QSystemTrayIcon* TrayIcon1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* WakeCheck = nullptr;
     QPointer<QWidget> form1_;
     QLabel* Image4 = nullptr;
     QLabel* images_[3] = {};

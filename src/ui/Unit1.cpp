@@ -26,6 +26,19 @@
 namespace velmaro {
 namespace {
 
+// Where each control of the dialog sits, relative to its tab page or the dialog.
+constexpr Placement kLayout[] = {
+    {"PageControl1", {8, 8, 495, 353}},  {"Label5", {24, 24, 81, 13}},
+    {"ComboBox1", {24, 43, 257, 21}},    {"Button2", {312, 41, 113, 25}},
+    {"CheckBox1", {24, 296, 241, 17}},   {"RichEdit1", {299, 296, 185, 26}},
+    {"RadioButton1", {24, 24, 145, 17}}, {"RadioButton2", {24, 47, 177, 17}},
+    {"Label1", {24, 83, 75, 13}},        {"Edit1", {120, 80, 169, 21}},
+    {"Label2", {24, 110, 25, 13}},       {"Edit2", {120, 107, 73, 21}},
+    {"Label3", {24, 147, 30, 13}},       {"Edit3", {120, 144, 145, 21}},
+    {"Label4", {24, 174, 37, 13}},       {"Edit4", {120, 171, 145, 21}},
+    {"Button1", {338, 376, 75, 25}},     {"Button3", {430, 376, 73, 25}},
+};
+
 // The fields are single lines, and a pasted line break would end up in VIdorod.ini.
 void DropLineBreaks(QLineEdit* edit) {
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
@@ -50,7 +63,7 @@ void TForm1::BuildLayout() {
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setWindowIcon(ApplicationIcon());
 
-    PageControl1 = Place(new QTabWidget(this), "PageControl1", 8, 8, 495, 353);
+    PageControl1 = Place(new QTabWidget(this), "PageControl1", kLayout);
     PageControl1->setUsesScrollButtons(false);
     auto* TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -60,38 +73,36 @@ void TForm1::BuildLayout() {
     PageControl1->addTab(TabSheet2, QStringLiteral("Подключение"));
 
     auto* Label5 =
-        Place(new QLabel(QStringLiteral("Список городов"), TabSheet1), "Label5", 24, 24, 81, 13);
-    ComboBox1 = Place(new QComboBox(TabSheet1), "ComboBox1", 24, 43, 257, 21);
+        Place(new QLabel(QStringLiteral("Список городов"), TabSheet1), "Label5", kLayout);
+    ComboBox1 = Place(new QComboBox(TabSheet1), "ComboBox1", kLayout);
     ComboBox1->setEditable(false);
     ComboBox1->setMaxVisibleItems(16);
     // Styles that drop a non-editable list down as a menu (Fusion among them) ignore
     // the row count; a plain list popup keeps it on every style.
     ComboBox1->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     Label5->setBuddy(ComboBox1);
-    Button2 =
-        Place(new QPushButton(QStringLiteral("Обновить"), TabSheet1), "Button2", 312, 41, 113, 25);
+    Button2 = Place(new QPushButton(QStringLiteral("Обновить"), TabSheet1), "Button2", kLayout);
     CheckBox1 =
         Place(new QCheckBox(QStringLiteral("Запускать программу при запуске системы"), TabSheet1),
-              "CheckBox1", 24, 296, 241, 17);
-    auto* RichEdit1 = Place(new QPlainTextEdit(TabSheet1), "RichEdit1", 299, 296, 185, 26);
+              "CheckBox1", kLayout);
+    auto* RichEdit1 = Place(new QPlainTextEdit(TabSheet1), "RichEdit1", kLayout);
     RichEdit1->hide();
 
     RadioButton1 = Place(new QRadioButton(QStringLiteral("Прямое поключение"), TabSheet2),
-                         "RadioButton1", 24, 24, 145, 17);
+                         "RadioButton1", kLayout);
     RadioButton2 = Place(new QRadioButton(QStringLiteral("Использовать прокси-сервер"), TabSheet2),
-                         "RadioButton2", 24, 47, 177, 17);
+                         "RadioButton2", kLayout);
 
-    Label1 =
-        Place(new QLabel(QStringLiteral("Прокси-сервер"), TabSheet2), "Label1", 24, 83, 75, 13);
-    Edit1 = Place(new QLineEdit(TabSheet2), "Edit1", 120, 80, 169, 21);
-    Label2 = Place(new QLabel(QStringLiteral("Порт"), TabSheet2), "Label2", 24, 110, 25, 13);
-    Edit2 = Place(new QLineEdit(TabSheet2), "Edit2", 120, 107, 73, 21);
+    Label1 = Place(new QLabel(QStringLiteral("Прокси-сервер"), TabSheet2), "Label1", kLayout);
+    Edit1 = Place(new QLineEdit(TabSheet2), "Edit1", kLayout);
+    Label2 = Place(new QLabel(QStringLiteral("Порт"), TabSheet2), "Label2", kLayout);
+    Edit2 = Place(new QLineEdit(TabSheet2), "Edit2", kLayout);
     Edit2->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit2));
-    Label3 = Place(new QLabel(QStringLiteral("Логин"), TabSheet2), "Label3", 24, 147, 30, 13);
-    Edit3 = Place(new QLineEdit(TabSheet2), "Edit3", 120, 144, 145, 21);
-    Label4 = Place(new QLabel(QStringLiteral("Пароль"), TabSheet2), "Label4", 24, 174, 37, 13);
-    Edit4 = Place(new QLineEdit(TabSheet2), "Edit4", 120, 171, 145, 21);
+    Label3 = Place(new QLabel(QStringLiteral("Логин"), TabSheet2), "Label3", kLayout);
+    Edit3 = Place(new QLineEdit(TabSheet2), "Edit3", kLayout);
+    Label4 = Place(new QLabel(QStringLiteral("Пароль"), TabSheet2), "Label4", kLayout);
+    Edit4 = Place(new QLineEdit(TabSheet2), "Edit4", kLayout);
     Edit4->setEchoMode(QLineEdit::Password);
     Edit4->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     const std::pair<QLineEdit*, QLabel*> captions[] = {
@@ -104,8 +115,8 @@ void TForm1::BuildLayout() {
     for (QLineEdit* edit : {Edit1, Edit3, Edit4}) DropLineBreaks(edit);
     connect(Edit4, &QLineEdit::textEdited, this, [this] { SetKeepStoredPassword(false); });
 
-    Button1 = Place(new QPushButton(QStringLiteral("ОК"), this), "Button1", 338, 376, 75, 25);
-    Button3 = Place(new QPushButton(QStringLiteral("Отмена"), this), "Button3", 430, 376, 73, 25);
+    Button1 = Place(new QPushButton(QStringLiteral("ОК"), this), "Button1", kLayout);
+    Button3 = Place(new QPushButton(QStringLiteral("Отмена"), this), "Button3", kLayout);
     for (QPushButton* button : {Button1, Button2, Button3}) {
         button->setAutoDefault(false);
         button->setDefault(false);

@@ -13,7 +13,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -45,6 +44,17 @@ public:
 
     std::int32_t ConnectionMode() const { return connectionMode_; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildLayout();
+    void SetProxyFieldsEnabled(bool enabled);
+    void Guarded(const std::function<void()>& handler);
+    void SetKeepStoredPassword(bool keep);
+
+    SettingsDialogServices services_;
+    // Each widget carries its name as its object name, by which tests find it.
     QTabWidget* PageControl1 = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QPushButton* Button2 = nullptr;
@@ -61,17 +71,6 @@ public:
     QLabel* Label4 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button3 = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void BuildLayout();
-    void SetProxyFieldsEnabled(bool enabled);
-    void Guarded(const std::function<void()>& handler);
-
-    SettingsDialogServices services_;
-    void SetKeepStoredPassword(bool keep);
 
     std::int32_t connectionMode_ = 0;
     bool keepStoredPassword_ = false;

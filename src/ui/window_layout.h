@@ -1,17 +1,37 @@
 #pragma once
 
+#include <algorithm>
+#include <cstring>
+#include <span>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 namespace velmaro {
 
-// Names a control after its designer name and puts it at left, top, width, height
-// (pixels at 96 dots per inch, relative to its parent).
+// One row of a window's layout table: a control's designer name and where it sits,
+// left, top, width, height (pixels at 96 dots per inch, relative to its parent).
+struct Placement {
+    const char* name;
+    QRect geometry;
+};
+
+// The geometry of the named row of a layout table; every name a window places has a
+// row, which its layout test checks.
+inline QRect GeometryOf(std::span<const Placement> layout, const char* name) {
+    const auto row = std::find_if(layout.begin(), layout.end(), [name](const Placement& place) {
+        return std::strcmp(place.name, name) == 0;
+    });
+    Q_ASSERT_X(row != layout.end(), "GeometryOf", name);
+    return row != layout.end() ? row->geometry : QRect();
+}
+
+// Names a control after its designer name and puts it where the layout table says.
 template <typename Widget>
-Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) {
+Widget* Place(Widget* widget, const char* name, std::span<const Placement> layout) {
     widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(left, top, width, height);
+    widget->setGeometry(GeometryOf(layout, name));
     return widget;
 }
 

@@ -43,6 +43,15 @@ private:
     }
 };
 
+// A part of a window by its object name, the name the program gives it; a missing
+// part ends the test run.
+template <class Part>
+Part* PartOf(const QObject& window, const char* name) {
+    Part* part = window.findChild<Part*>(QString::fromLatin1(name));
+    if (part == nullptr) qFatal("%s has no %s", qPrintable(window.objectName()), name);
+    return part;
+}
+
 inline const std::string kPayload = EncodeBase64(
     "2011-03-14;-5;2;6;200;4;30;745;748;2011-03-15;-7;0;1;90;0;10;750;752;"
     "2011-03-16;-1;3;17;360;12;90;740;741");

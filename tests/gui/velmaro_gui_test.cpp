@@ -89,11 +89,12 @@ private slots:
     void trayAndMenu() {
         auto app = Start();
         TForm2& form = app->Form2();
-        QCOMPARE(form.TrayIcon1->toolTip(), QStringLiteral("Прогноз погоды от Зорвента"));
-        QCOMPARE(form.Timer1->interval(), 3'600'000);
-        QVERIFY(form.Timer1->isActive());
+        QCOMPARE(PartOf<QSystemTrayIcon>(form, "TrayIcon1")->toolTip(),
+                 QStringLiteral("Прогноз погоды от Зорвента"));
+        QCOMPARE(PartOf<QTimer>(form, "Timer1")->interval(), 3'600'000);
+        QVERIFY(PartOf<QTimer>(form, "Timer1")->isActive());
         QStringList captions;
-        for (QAction* action : form.PopupMenu1->actions())
+        for (QAction* action : PartOf<QMenu>(form, "PopupMenu1")->actions())
             captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(captions, (QStringList{"Прогноз на неделю", "Обновить прогноз", "-", "Настройки",
                                         "-", "Выход"}));
@@ -105,8 +106,8 @@ private slots:
         QVERIFY(!form.isVisible());
 
         // Activation by the tray: a double click toggles once.
-        emit form.TrayIcon1->activated(QSystemTrayIcon::Trigger);
-        emit form.TrayIcon1->activated(QSystemTrayIcon::DoubleClick);
+        emit PartOf<QSystemTrayIcon>(form, "TrayIcon1")->activated(QSystemTrayIcon::Trigger);
+        emit PartOf<QSystemTrayIcon>(form, "TrayIcon1")->activated(QSystemTrayIcon::DoubleClick);
         QVERIFY(form.isVisible());
         form.hide();
 
@@ -145,7 +146,7 @@ private slots:
         form.show();
         QVERIFY(!form.close());
         QVERIFY(!form.isVisible());
-        QVERIFY(form.TrayIcon1 != nullptr);
+        QVERIFY(PartOf<QSystemTrayIcon>(form, "TrayIcon1") != nullptr);
         form.show();
         form.findChild<QAction*>("N1")->trigger();
         QVERIFY(!form.isVisible());
@@ -175,48 +176,51 @@ private slots:
         TForm1& dialog = app->Form1();
         QCOMPARE(dialog.size(), QSize(513, 422));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Настройки"));
-        QCOMPARE(dialog.PageControl1->tabText(0), QStringLiteral("Общие"));
-        QCOMPARE(dialog.PageControl1->tabText(1), QStringLiteral("Подключение"));
-        QCOMPARE(dialog.PageControl1->currentIndex(), 0);
-        QVERIFY(dialog.RadioButton1->isChecked());
+        QCOMPARE(PartOf<QTabWidget>(dialog, "PageControl1")->tabText(0), QStringLiteral("Общие"));
+        QCOMPARE(PartOf<QTabWidget>(dialog, "PageControl1")->tabText(1),
+                 QStringLiteral("Подключение"));
+        QCOMPARE(PartOf<QTabWidget>(dialog, "PageControl1")->currentIndex(), 0);
+        QVERIFY(PartOf<QRadioButton>(dialog, "RadioButton1")->isChecked());
         QCOMPARE(dialog.ConnectionMode(), 1);
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{dialog.Edit1, dialog.Edit2, dialog.Edit3, dialog.Edit4,
-                                             dialog.Label1, dialog.Label4})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 PartOf<QLineEdit>(dialog, "Edit1"), PartOf<QLineEdit>(dialog, "Edit2"),
+                 PartOf<QLineEdit>(dialog, "Edit3"), PartOf<QLineEdit>(dialog, "Edit4"),
+                 PartOf<QLabel>(dialog, "Label1"), PartOf<QLabel>(dialog, "Label4")})
             QVERIFY(!w->isEnabled());
-        QVERIFY(!dialog.CheckBox1->isChecked());
-        QCOMPARE(dialog.ComboBox1->count(), 700);
-        QCOMPARE(dialog.ComboBox1->currentIndex(), 633);
-        QCOMPARE(dialog.Edit4->echoMode(), QLineEdit::Password);
-        QVERIFY(!dialog.Button1->isDefault() && !dialog.Button3->isDefault());
-        QCOMPARE(dialog.Button1->text(), QStringLiteral("ОК"));
-        QCOMPARE(dialog.Edit1->geometry(), QRect(120, 80, 169, 21));
-        QCOMPARE(dialog.Button3->geometry(), QRect(430, 376, 73, 25));
+        QVERIFY(!PartOf<QCheckBox>(dialog, "CheckBox1")->isChecked());
+        QCOMPARE(PartOf<QComboBox>(dialog, "ComboBox1")->count(), 700);
+        QCOMPARE(PartOf<QComboBox>(dialog, "ComboBox1")->currentIndex(), 633);
+        QCOMPARE(PartOf<QLineEdit>(dialog, "Edit4")->echoMode(), QLineEdit::Password);
+        QVERIFY(!PartOf<QPushButton>(dialog, "Button1")->isDefault() &&
+                !PartOf<QPushButton>(dialog, "Button3")->isDefault());
+        QCOMPARE(PartOf<QPushButton>(dialog, "Button1")->text(), QStringLiteral("ОК"));
+        QCOMPARE(PartOf<QLineEdit>(dialog, "Edit1")->geometry(), QRect(120, 80, 169, 21));
+        QCOMPARE(PartOf<QPushButton>(dialog, "Button3")->geometry(), QRect(430, 376, 73, 25));
 
         // Digits only in the port field.
-        dialog.Edit2->setEnabled(true);
-        QTest::keyClicks(dialog.Edit2, "80a8");
-        QCOMPARE(dialog.Edit2->text(), QStringLiteral("808"));
+        PartOf<QLineEdit>(dialog, "Edit2")->setEnabled(true);
+        QTest::keyClicks(PartOf<QLineEdit>(dialog, "Edit2"), "80a8");
+        QCOMPARE(PartOf<QLineEdit>(dialog, "Edit2")->text(), QStringLiteral("808"));
     }
 
     void dialogProxyModeCancelAndOk() {
         WriteBytes(files.settings, "[settings]\r\nsConn=5\r\nproxy=p.local\r\n");
         auto app = Start();
         TForm1& dialog = app->Form1();
-        QVERIFY(dialog.RadioButton2->isChecked());
-        QVERIFY(dialog.Edit1->isEnabled());
-        QCOMPARE(dialog.Edit1->text(), QStringLiteral("p.local"));
+        QVERIFY(PartOf<QRadioButton>(dialog, "RadioButton2")->isChecked());
+        QVERIFY(PartOf<QLineEdit>(dialog, "Edit1")->isEnabled());
+        QCOMPARE(PartOf<QLineEdit>(dialog, "Edit1")->text(), QStringLiteral("p.local"));
 
         // Direct, Cancel, shown again: still direct, and OK saves it with the proxy text kept.
         dialog.show();
-        dialog.RadioButton1->click();
-        QVERIFY(!dialog.Edit1->isEnabled());
-        dialog.Button3->click();
+        PartOf<QRadioButton>(dialog, "RadioButton1")->click();
+        QVERIFY(!PartOf<QLineEdit>(dialog, "Edit1")->isEnabled());
+        PartOf<QPushButton>(dialog, "Button3")->click();
         QVERIFY(!dialog.isVisible());
         dialog.show();
-        QVERIFY(dialog.RadioButton1->isChecked());
+        QVERIFY(PartOf<QRadioButton>(dialog, "RadioButton1")->isChecked());
         const std::size_t requestsBefore = server->Requests().size();
-        dialog.Button1->click();
+        PartOf<QPushButton>(dialog, "Button1")->click();
         QVERIFY(!dialog.isVisible());
         QVERIFY(server->Requests().size() > requestsBefore);
         const Settings saved = ReadSettings(files.settings);
@@ -231,9 +235,9 @@ private slots:
         WriteBytes(files.cityList, "1;a\r\n2;b\r\n");
         auto app = Start();
         TForm1& dialog = app->Form1();
-        QCOMPARE(dialog.ComboBox1->currentIndex(), -1);
-        dialog.RadioButton2->click();
-        dialog.Button1->click();
+        QCOMPARE(PartOf<QComboBox>(dialog, "ComboBox1")->currentIndex(), -1);
+        PartOf<QRadioButton>(dialog, "RadioButton2")->click();
+        PartOf<QPushButton>(dialog, "Button1")->click();
         const Settings saved = ReadSettings(files.settings);
         QCOMPARE(saved.StationIndex, -1);
         QCOMPARE(saved.StationName, std::u16string());
@@ -244,11 +248,11 @@ private slots:
         auto app = Start();
         TForm1& dialog = app->Form1();
         const auto entry = Dir() / ".config" / "autostart" / "raveru.desktop";
-        dialog.CheckBox1->click();
+        PartOf<QCheckBox>(dialog, "CheckBox1")->click();
         QVERIFY(std::filesystem::exists(entry));
-        dialog.Button3->click();
+        PartOf<QPushButton>(dialog, "Button3")->click();
         QCOMPARE(ReadSettings(files.settings).AutoStart, 0);
-        dialog.CheckBox1->click();
+        PartOf<QCheckBox>(dialog, "CheckBox1")->click();
         QVERIFY(!std::filesystem::exists(entry));
     }
 
@@ -259,7 +263,7 @@ private slots:
         std::filesystem::permissions(files.settings, std::filesystem::perms::owner_read);
         dialog.show();
         const std::size_t requestsBefore = server->Requests().size();
-        dialog.Button1->click();
+        PartOf<QPushButton>(dialog, "Button1")->click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(server->Requests().size(), requestsBefore);
         QVERIFY(boxes.shown.back().error);
@@ -270,13 +274,15 @@ private slots:
     void pastedLineBreaksNeverReachTheFile() {
         auto app = Start();
         TForm1& dialog = app->Form1();
-        dialog.RadioButton2->click();
-        for (QLineEdit* edit : {dialog.Edit1, dialog.Edit3, dialog.Edit4}) {
+        PartOf<QRadioButton>(dialog, "RadioButton2")->click();
+        for (QLineEdit* edit :
+             {PartOf<QLineEdit>(dialog, "Edit1"), PartOf<QLineEdit>(dialog, "Edit3"),
+              PartOf<QLineEdit>(dialog, "Edit4")}) {
             edit->clear();
             edit->insert(QStringLiteral("x\r\n[pr]\r\nstan=5"));
             QCOMPARE(edit->text(), QStringLiteral("x[pr]stan=5"));
         }
-        dialog.Button1->click();
+        PartOf<QPushButton>(dialog, "Button1")->click();
         const Settings saved = ReadSettings(files.settings);
         QCOMPARE(QString::fromStdU16String(saved.ProxyHost), QStringLiteral("x[pr]stan=5"));
         QCOMPARE(saved.StationIndex, 0);
@@ -288,15 +294,15 @@ private slots:
         WriteBytes(files.settings, "[settings]\r\nsConn=2\r\nproxy=p\r\n" + stored + "\r\n");
         auto app = Start();
         TForm1& dialog = app->Form1();
-        QVERIFY(dialog.Edit4->text().isEmpty());
-        QVERIFY(!dialog.Edit4->accessibleDescription().isEmpty());
-        dialog.Button1->click();
+        QVERIFY(PartOf<QLineEdit>(dialog, "Edit4")->text().isEmpty());
+        QVERIFY(!PartOf<QLineEdit>(dialog, "Edit4")->accessibleDescription().isEmpty());
+        PartOf<QPushButton>(dialog, "Button1")->click();
         QVERIFY(ReadBytes(files.settings)->find(stored + "\r\n") != std::string::npos);
 
         dialog.show();
-        QTest::keyClicks(dialog.Edit4, QStringLiteral("new"));
-        QVERIFY(dialog.Edit4->accessibleDescription().isEmpty());
-        dialog.Button1->click();
+        QTest::keyClicks(PartOf<QLineEdit>(dialog, "Edit4"), QStringLiteral("new"));
+        QVERIFY(PartOf<QLineEdit>(dialog, "Edit4")->accessibleDescription().isEmpty());
+        PartOf<QPushButton>(dialog, "Button1")->click();
         QCOMPARE(QString::fromStdU16String(ReadSettings(files.settings).ProxyPassword),
                  QStringLiteral("new"));
     }

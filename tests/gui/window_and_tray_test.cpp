@@ -89,14 +89,14 @@ private slots:
         TForm1& dialog = app->Form1();
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.ComboBox1->showPopup();
-        QAbstractItemView* view = dialog.ComboBox1->view();
+        PartOf<QComboBox>(dialog, "ComboBox1")->showPopup();
+        QAbstractItemView* view = PartOf<QComboBox>(dialog, "ComboBox1")->view();
         QTRY_VERIFY(view->isVisible());
         int rowsShown = 0;
-        for (int row = 0; row < dialog.ComboBox1->count(); ++row)
+        for (int row = 0; row < PartOf<QComboBox>(dialog, "ComboBox1")->count(); ++row)
             rowsShown +=
                 view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)));
-        dialog.ComboBox1->hidePopup();
+        PartOf<QComboBox>(dialog, "ComboBox1")->hidePopup();
         QCOMPARE(rowsShown, 16);
     }
 
@@ -146,7 +146,7 @@ private slots:
         auto app = Start();
         const std::size_t before = ServiceRequests();
         bootNow += 1h;
-        app->Form2().Timer1->start(1);
+        PartOf<QTimer>(app->Form2(), "Timer1")->start(1);
         QTRY_COMPARE(ServiceRequests(), before + 3);
     }
 
@@ -155,7 +155,7 @@ private slots:
         TForm2& form = app->Form2();
         const std::size_t before = ServiceRequests();
         bootNow += 5h + 10min;
-        form.WakeCheck->start(1);
+        PartOf<QTimer>(form, "WakeCheck")->start(1);
         QTRY_COMPARE(ServiceRequests(), before + 3);
         QTest::qWait(50);
         QCOMPARE(ServiceRequests(), before + 3);
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(ServiceRequests(), before + 3);
         bootNow = 6h;
         QTRY_COMPARE(ServiceRequests(), before + 6);
-        form.WakeCheck->stop();
+        PartOf<QTimer>(form, "WakeCheck")->stop();
     }
 
     void theLinkOpensTheWeekPageOnAClick() {
