@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include <QObject>
 #include <QString>
-
-class QLocalServer;
 
 namespace velmaro {
 
@@ -18,6 +18,7 @@ public:
     static QString DefaultName();
 
     explicit SingleInstance(QString name = DefaultName(), QObject* parent = nullptr);
+    ~SingleInstance() override;
 
     // True when this is the first start, which then listens for later ones. False
     // when another one runs; it has been asked to show its window.
@@ -27,10 +28,20 @@ signals:
     void showRequested();
 
 private:
+    // The system's side: the socket or pipe that later starts reach.
+    struct Listener;
+
     bool AskRunningToShow();
+    // Starts listening; false when the name is taken or cannot be used.
+    bool Listen();
+    // Removes what a program that ended without cleaning up left under the name.
+    void RemoveStale();
 
     QString name_;
-    QLocalServer* server_ = nullptr;
+    std::unique_ptr<Listener> listener_;
 };
+
+// What a later start sends.
+inline constexpr char kShowRequest[] = "show\n";
 
 }  // namespace velmaro

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -120,6 +121,10 @@ private slots:
         const QString name = home->filePath(QStringLiteral("velmaro.socket"));
         SingleInstance first(name);
         QVERIFY(first.BecomeFirst());
+        // Other users may not reach it.
+        QCOMPARE(QFileInfo(name).permissions() &
+                     ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFile::Permissions());
         QSignalSpy asked(&first, &SingleInstance::showRequested);
         SingleInstance second(name);
         QVERIFY(!second.BecomeFirst());

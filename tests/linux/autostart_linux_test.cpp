@@ -1,10 +1,9 @@
-#include "settings/autostart.h"
-
 #include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "settings/autostart.h"
 #include "settings/desktop_exec.h"
 #include "settings/file_io.h"
 #include "settings/program_directory.h"

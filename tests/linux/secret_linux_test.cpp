@@ -1,10 +1,9 @@
-#include "settings/secret.h"
-
 #include <string>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "settings/secret.h"
 #include "temp_home.h"
 
 namespace velmaro {
