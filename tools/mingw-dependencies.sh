@@ -10,29 +10,14 @@ prefix=$(mkdir -p "$1" && cd "$1" && pwd)
 [[ -f "$prefix/lib/libcurl.a" && -f "$prefix/include/httplib.h" ]] && exit 0
 
 work="$prefix/../sources"
-rm -rf "$work" && mkdir -p "$work/apt/sources.list.d" "$work/apt/lists/partial" "$work/apt/cache/archives/partial"
-cat >"$work/apt/sources.list.d/debian-sources.sources" <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-apt_options=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$work/apt/sources.list.d"
-             -o Dir::State::Lists="$work/apt/lists" -o Dir::Cache="$work/apt/cache" -o Debug::NoLocking=1)
-cd "$work"
-if ! apt-get "${apt_options[@]}" update -qq || \
-   ! apt-get "${apt_options[@]}" source --download-only curl cpp-httplib >apt-source.log 2>&1; then
+rm -rf "$work" && mkdir -p "$work"
+source "$(dirname "$0")/debian-source.sh"
+if ! debian_source_fetch "$work" "$work/apt-source.log" curl cpp-httplib; then
   echo "mingw dependencies: apt-get source was refused on this machine; libcurl for Windows" >&2
   echo "cannot be built, so the Windows network tests cannot run. See $work/apt-source.log" >&2
   exit 1
 fi
+cd "$work"
 dpkg-source -x curl_*.dsc curl >/dev/null
 dpkg-source -x cpp-httplib_*.dsc cpp-httplib >/dev/null
 

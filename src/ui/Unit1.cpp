@@ -71,49 +71,8 @@ void TForm1::BuildLayout() {
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     PageControl1->addTab(TabSheet1, QStringLiteral("Общие"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Подключение"));
-
-    auto* Label5 =
-        Place(new QLabel(QStringLiteral("Список городов"), TabSheet1), "Label5", kLayout);
-    ComboBox1 = Place(new QComboBox(TabSheet1), "ComboBox1", kLayout);
-    ComboBox1->setEditable(false);
-    ComboBox1->setMaxVisibleItems(16);
-    // Styles that drop a non-editable list down as a menu (Fusion among them) ignore
-    // the row count; a plain list popup keeps it on every style.
-    ComboBox1->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-    Label5->setBuddy(ComboBox1);
-    Button2 = Place(new QPushButton(QStringLiteral("Обновить"), TabSheet1), "Button2", kLayout);
-    CheckBox1 =
-        Place(new QCheckBox(QStringLiteral("Запускать программу при запуске системы"), TabSheet1),
-              "CheckBox1", kLayout);
-    auto* RichEdit1 = Place(new QPlainTextEdit(TabSheet1), "RichEdit1", kLayout);
-    RichEdit1->hide();
-
-    RadioButton1 = Place(new QRadioButton(QStringLiteral("Прямое поключение"), TabSheet2),
-                         "RadioButton1", kLayout);
-    RadioButton2 = Place(new QRadioButton(QStringLiteral("Использовать прокси-сервер"), TabSheet2),
-                         "RadioButton2", kLayout);
-
-    Label1 = Place(new QLabel(QStringLiteral("Прокси-сервер"), TabSheet2), "Label1", kLayout);
-    Edit1 = Place(new QLineEdit(TabSheet2), "Edit1", kLayout);
-    Label2 = Place(new QLabel(QStringLiteral("Порт"), TabSheet2), "Label2", kLayout);
-    Edit2 = Place(new QLineEdit(TabSheet2), "Edit2", kLayout);
-    Edit2->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit2));
-    Label3 = Place(new QLabel(QStringLiteral("Логин"), TabSheet2), "Label3", kLayout);
-    Edit3 = Place(new QLineEdit(TabSheet2), "Edit3", kLayout);
-    Label4 = Place(new QLabel(QStringLiteral("Пароль"), TabSheet2), "Label4", kLayout);
-    Edit4 = Place(new QLineEdit(TabSheet2), "Edit4", kLayout);
-    Edit4->setEchoMode(QLineEdit::Password);
-    Edit4->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    const std::pair<QLineEdit*, QLabel*> captions[] = {
-        {Edit1, Label1}, {Edit2, Label2}, {Edit3, Label3}, {Edit4, Label4}};
-    for (const auto& [edit, label] : captions) {
-        label->setBuddy(edit);
-        edit->setAccessibleName(label->text());
-    }
-    ComboBox1->setAccessibleName(Label5->text());
-    for (QLineEdit* edit : {Edit1, Edit3, Edit4}) DropLineBreaks(edit);
-    connect(Edit4, &QLineEdit::textEdited, this, [this] { SetKeepStoredPassword(false); });
+    BuildGeneralPage(TabSheet1);
+    BuildConnectionPage(TabSheet2);
 
     Button1 = Place(new QPushButton(QStringLiteral("ОК"), this), "Button1", kLayout);
     Button3 = Place(new QPushButton(QStringLiteral("Отмена"), this), "Button3", kLayout);
@@ -122,6 +81,60 @@ void TForm1::BuildLayout() {
         button->setDefault(false);
     }
 
+    SetTabOrder();
+    ConnectHandlers();
+    CentreOnScreen(*this);
+}
+
+// "Общие": the station list and start with the system.
+void TForm1::BuildGeneralPage(QWidget* page) {
+    auto* Label5 = Place(new QLabel(QStringLiteral("Список городов"), page), "Label5", kLayout);
+    ComboBox1 = Place(new QComboBox(page), "ComboBox1", kLayout);
+    ComboBox1->setEditable(false);
+    ComboBox1->setMaxVisibleItems(16);
+    // Styles that drop a non-editable list down as a menu (Fusion among them) ignore
+    // the row count; a plain list popup keeps it on every style.
+    ComboBox1->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    Label5->setBuddy(ComboBox1);
+    ComboBox1->setAccessibleName(Label5->text());
+    Button2 = Place(new QPushButton(QStringLiteral("Обновить"), page), "Button2", kLayout);
+    CheckBox1 =
+        Place(new QCheckBox(QStringLiteral("Запускать программу при запуске системы"), page),
+              "CheckBox1", kLayout);
+    auto* RichEdit1 = Place(new QPlainTextEdit(page), "RichEdit1", kLayout);
+    RichEdit1->hide();
+}
+
+// "Подключение": a direct connection or a proxy with its login.
+void TForm1::BuildConnectionPage(QWidget* page) {
+    RadioButton1 =
+        Place(new QRadioButton(QStringLiteral("Прямое поключение"), page), "RadioButton1", kLayout);
+    RadioButton2 = Place(new QRadioButton(QStringLiteral("Использовать прокси-сервер"), page),
+                         "RadioButton2", kLayout);
+
+    Label1 = Place(new QLabel(QStringLiteral("Прокси-сервер"), page), "Label1", kLayout);
+    Edit1 = Place(new QLineEdit(page), "Edit1", kLayout);
+    Label2 = Place(new QLabel(QStringLiteral("Порт"), page), "Label2", kLayout);
+    Edit2 = Place(new QLineEdit(page), "Edit2", kLayout);
+    Edit2->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit2));
+    Label3 = Place(new QLabel(QStringLiteral("Логин"), page), "Label3", kLayout);
+    Edit3 = Place(new QLineEdit(page), "Edit3", kLayout);
+    Label4 = Place(new QLabel(QStringLiteral("Пароль"), page), "Label4", kLayout);
+    Edit4 = Place(new QLineEdit(page), "Edit4", kLayout);
+    Edit4->setEchoMode(QLineEdit::Password);
+    Edit4->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    const std::pair<QLineEdit*, QLabel*> captions[] = {
+        {Edit1, Label1}, {Edit2, Label2}, {Edit3, Label3}, {Edit4, Label4}};
+    for (const auto& [edit, label] : captions) {
+        label->setBuddy(edit);
+        edit->setAccessibleName(label->text());
+    }
+    for (QLineEdit* edit : {Edit1, Edit3, Edit4}) DropLineBreaks(edit);
+    connect(Edit4, &QLineEdit::textEdited, this, [this] { SetKeepStoredPassword(false); });
+}
+
+void TForm1::SetTabOrder() {
     setTabOrder(PageControl1, Button1);
     setTabOrder(Button1, Button3);
     setTabOrder(ComboBox1, Button2);
@@ -131,7 +144,9 @@ void TForm1::BuildLayout() {
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, Edit3);
     setTabOrder(Edit3, Edit4);
+}
 
+void TForm1::ConnectHandlers() {
     // Checking a radio button, by the user or by FormCreate, runs its handler.
     connect(RadioButton1, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked) Guarded([this] { RadioButton1Click(); });
@@ -143,8 +158,6 @@ void TForm1::BuildLayout() {
             [this] { Guarded([this] { CheckBox1Click(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     connect(Button3, &QPushButton::clicked, this, [this] { Guarded([this] { Button3Click(); }); });
-
-    CentreOnScreen(*this);
 }
 
 void TForm1::Guarded(const std::function<void()>& handler) { RunHandler(services_.boxes, handler); }

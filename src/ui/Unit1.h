@@ -49,6 +49,10 @@ protected:
 
 private:
     void BuildLayout();
+    void BuildGeneralPage(QWidget* page);
+    void BuildConnectionPage(QWidget* page);
+    void SetTabOrder();
+    void ConnectHandlers();
     void SetProxyFieldsEnabled(bool enabled);
     void Guarded(const std::function<void()>& handler);
     void SetKeepStoredPassword(bool keep);
