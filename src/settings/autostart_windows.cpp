@@ -1,5 +1,5 @@
-#include <string>
 #include <windows.h>
+#include <string>
 
 #include "settings/autostart.h"
 #include "settings/program_directory.h"

@@ -1,6 +1,6 @@
+#include <windows.h>
 #include <filesystem>
 #include <string>
-#include <windows.h>
 
 #include "settings/file_io.h"
 

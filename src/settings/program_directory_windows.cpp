@@ -1,5 +1,5 @@
-#include <array>
 #include <windows.h>
+#include <array>
 
 #include "settings/program_directory.h"
 

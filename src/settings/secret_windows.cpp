@@ -1,6 +1,6 @@
+#include <windows.h>
 #include <dpapi.h>
 #include <string>
-#include <windows.h>
 
 #include "settings/secret.h"
 #include "settings/user_seal.h"

@@ -1,8 +1,8 @@
 // Holds the program's Windows-1251 tables against the system's conversions over
 // every character of the Basic Multilingual Plane and every byte.
+#include <windows.h>
 #include <cstdio>
 #include <string>
-#include <windows.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Holds the program's INI reader and writer against the system's profile functions
 // on the same sequences of writes and reads.
+#include <windows.h>
 #include <string>
 #include <vector>
-#include <windows.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "settings/program_directory.h"
 
-#include <string>
 #include <windows.h>
+#include <string>
 
 #include <gtest/gtest.h>
 

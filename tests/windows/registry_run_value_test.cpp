@@ -1,8 +1,8 @@
+#include <windows.h>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <windows.h>
 
 #include <gtest/gtest.h>
 

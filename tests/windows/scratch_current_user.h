@@ -1,8 +1,8 @@
 #pragma once
 
+#include <windows.h>
 #include <cstdlib>
 #include <string>
-#include <windows.h>
 
 // Sends every use of HKEY_CURRENT_USER in this process to a scratch key of its own
 // under HKCU\Software\Velmaro\TestScratch, so that tests never touch the user's real
