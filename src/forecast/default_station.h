@@ -7,11 +7,14 @@ namespace velmaro {
 
 // Moscow: the station the program shows until the user picks another, and the one
 // station the service also publishes an official forecast text for.
-inline constexpr std::int32_t kDefaultStationNumber = 27612;
 inline constexpr std::string_view kDefaultStationCode = "27612";
 inline constexpr std::u16string_view kDefaultStationName = u"Москва";
 
-static_assert(kDefaultStationCode == std::string_view("27612") && kDefaultStationNumber == 27612,
-              "the station's number and its code are the same station");
+// The code read as a number, as the payload's station field is compared.
+inline constexpr std::int32_t kDefaultStationNumber = [] {
+    std::int32_t number = 0;
+    for (const char digit : kDefaultStationCode) number = number * 10 + (digit - '0');
+    return number;
+}();
 
 }  // namespace velmaro

@@ -14,8 +14,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines SplitLines(const std::string& bytes) {
-    const auto views = velmaro::SplitLines(bytes, LineBreaks::LfOptionalCr);
+// The file's lines as strings of their own, which the writer edits in place.
+Lines OwnedLines(const std::string& bytes) {
+    const auto views = SplitLines(bytes, LineBreaks::LfOptionalCr);
     return Lines(views.begin(), views.end());
 }
 
@@ -91,7 +92,7 @@ std::optional<std::string> Lookup(const std::filesystem::path& path, std::u16str
                                   std::u16string_view key) {
     const auto bytes = ReadBytes(path);
     if (!bytes) return std::nullopt;
-    const Lines lines = SplitLines(*bytes);
+    const Lines lines = OwnedLines(*bytes);
     const Location at = Find(lines, ToWindows1251(section), ToWindows1251(key));
     if (!at.key) return std::nullopt;
     return std::string(ValueOf(lines[*at.key]));
@@ -151,7 +152,7 @@ void IniFile::WriteString(std::u16string_view section, std::u16string_view key,
     const auto bytes = exists ? ReadBytes(path_) : std::optional<std::string>(std::string());
     if (!bytes) throw IniWriteError(path_);
 
-    Lines lines = SplitLines(*bytes);
+    Lines lines = OwnedLines(*bytes);
     const Location at = Find(lines, sectionBytes, keyBytes);
     if (at.key) {
         lines[*at.key] = entry;

@@ -1,13 +1,12 @@
 #include "text/koi8r.h"
 
-#include <algorithm>
-#include <array>
+#include "text/single_byte.h"
 
 namespace velmaro {
 namespace {
 
 // Bytes 0x80-0xFF of KOI8-R.
-constexpr std::array<char16_t, 128> kKoi8rUpperHalf = {
+constexpr UpperHalfTable kKoi8rUpperHalf = {
     0x2500, 0x2502, 0x250C, 0x2510, 0x2514, 0x2518, 0x251C, 0x2524,  // 0x80
     0x252C, 0x2534, 0x253C, 0x2580, 0x2584, 0x2588, 0x258C, 0x2590,  // 0x88
     0x2591, 0x2592, 0x2593, 0x2320, 0x25A0, 0x2219, 0x221A, 0x2248,  // 0x90
@@ -28,13 +27,6 @@ constexpr std::array<char16_t, 128> kKoi8rUpperHalf = {
 
 }  // namespace
 
-std::u16string FromKoi8r(std::string_view bytes) {
-    std::u16string text(bytes.size(), u'\0');
-    std::transform(bytes.begin(), bytes.end(), text.begin(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x80 ? char16_t{byte} : kKoi8rUpperHalf[byte - 0x80];
-    });
-    return text;
-}
+std::u16string FromKoi8r(std::string_view bytes) { return FromSingleByte(bytes, kKoi8rUpperHalf); }
 
 }  // namespace velmaro

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <utility>
 
+#include "text/single_byte.h"
+
 namespace velmaro {
 namespace {
 
 // Bytes 0x80-0xFF of code page 1251; 0x00-0x7F are ASCII.
-constexpr std::array<char16_t, 128> kUpperHalf = {
+constexpr UpperHalfTable kUpperHalf = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 0x88
     0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
@@ -126,14 +128,6 @@ std::string ToWindows1251(std::u16string_view text) {
     return result;
 }
 
-std::u16string ToWideText(std::string_view text) {
-    std::u16string result;
-    result.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        result.push_back(byte < 0x80 ? char16_t{byte} : kUpperHalf[byte - 0x80]);
-    }
-    return result;
-}
+std::u16string ToWideText(std::string_view text) { return FromSingleByte(text, kUpperHalf); }
 
 }  // namespace velmaro
