@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Qt for the MinGW-w64 cross-build, from Debian's own qt6-base source package (the
-# host's Qt version): Core, Gui, Widgets, Test and the Windows platform plugin, as
-# shared libraries, built once into PREFIX and used with the host's Qt tools. Prints
-# how long each step took.
+# host's Qt version): Core, Gui, Widgets, Test, Network without TLS (the program's
+# one-instance pipe) and the Windows and offscreen platform plugins, as shared
+# libraries, built once into PREFIX and used with the host's Qt tools. Prints how
+# long each step took.
 #   tools/mingw-qt.sh PREFIX
 #
 # Debian's source leaves out the tablet header the Windows plugin includes; Wine's
@@ -12,7 +13,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 prefix=$(mkdir -p "$1" && cd "$1" && pwd)
-[[ -f "$prefix/bin/Qt6Widgets.dll" ]] && exit 0
+[[ -f "$prefix/bin/Qt6Widgets.dll" && -f "$prefix/bin/Qt6Network.dll" ]] && exit 0
 work="$prefix/../qt-sources"
 rm -rf "$work" && mkdir -p "$work"
 source "$here/debian-source.sh"
@@ -59,7 +60,7 @@ mkdir build
    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-   -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF \
+   -DFEATURE_ssl=OFF -DFEATURE_schannel=OFF -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF \
    -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF -DFEATURE_xml=OFF >"$work/configure.log" 2>&1) ||
   { echo "mingw qt: configure failed, see $work/configure.log" >&2; exit 1; }
 step "configured"

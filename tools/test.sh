@@ -5,6 +5,8 @@
 #   tools/test.sh ci       the same with every compiler warning an error
 #   tools/test.sh format   every C++ file checked against .clang-format
 #   tools/test.sh mingw    the core cross-built for Windows, its tests run under Wine
+#   tools/test.sh mingw-gui  the same with the windows and their tests, on Qt for Windows
+#                          built from Debian's source once into build/mingw-qt (40 minutes)
 #   tools/test.sh fuzz     every fuzz target for 20 s (VELMARO_FUZZ_SECONDS to change it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +17,10 @@ if [[ "$preset" == format ]]; then
 fi
 if [[ "$preset" == mingw ]]; then
   tools/ensure-packages.sh tools/debian-packages-windows.txt
+elif [[ "$preset" == mingw-gui ]]; then
+  tools/ensure-packages.sh tools/debian-packages-windows.txt
+  tools/ensure-packages.sh tools/debian-packages-windows-gui.txt
+  tools/mingw-qt.sh build/mingw-qt/prefix
 elif [[ "$preset" == fuzz ]]; then
   tools/ensure-packages.sh
   tools/ensure-packages.sh tools/debian-packages-fuzz.txt

@@ -1,5 +1,8 @@
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,9 @@
 #include "shell/application.h"
 #include "test_server.h"
 #include "text/base64.h"
+#ifdef _WIN32
+#include "scratch_current_user.h"
+#endif
 
 namespace velmaro::testing {
 
@@ -93,10 +99,29 @@ protected:
 
     std::size_t ServiceRequests() const { return server->Requests().size(); }
 
+    // Whether the program is registered to start with the system, where the home
+    // of the test (or its scratch registry key) holds that registration.
+    bool StartsWithTheSystem() const {
+#ifdef _WIN32
+        return RegGetValueW(HKEY_CURRENT_USER, kRunKey, L"raveru", RRF_RT_REG_SZ, nullptr, nullptr,
+                            nullptr) == ERROR_SUCCESS;
+#else
+        return std::filesystem::exists(Dir() / ".config" / "autostart" / "raveru.desktop");
+#endif
+    }
+
     void Init() {
         home = std::make_unique<QTemporaryDir>();
+#ifdef _WIN32
+        scratch = std::make_unique<ScratchCurrentUser>();
+        HKEY run = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &run,
+                        nullptr);
+        RegCloseKey(run);
+#else
         qputenv("HOME", home->path().toUtf8());
         qputenv("XDG_CONFIG_HOME", (home->path() + "/.config").toUtf8());
+#endif
         files = {Dir() / "VIdorod.ini", Dir() / "mclist.dat"};
         boxes.shown.clear();
         opened.clear();
@@ -120,7 +145,18 @@ protected:
         server->Start();
     }
 
-    void Cleanup() { server.reset(); }
+    void Cleanup() {
+        server.reset();
+#ifdef _WIN32
+        scratch.reset();
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    static constexpr const wchar_t* kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    std::unique_ptr<ScratchCurrentUser> scratch;
+#endif
 };
 
 }  // namespace velmaro::testing

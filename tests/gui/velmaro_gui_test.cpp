@@ -247,13 +247,12 @@ private slots:
     void checkBoxActsAtOnce() {
         auto app = Start();
         TForm1& dialog = app->Form1();
-        const auto entry = Dir() / ".config" / "autostart" / "raveru.desktop";
         PartOf<QCheckBox>(dialog, "CheckBox1")->click();
-        QVERIFY(std::filesystem::exists(entry));
+        QVERIFY(StartsWithTheSystem());
         PartOf<QPushButton>(dialog, "Button3")->click();
         QCOMPARE(ReadSettings(files.settings).AutoStart, 0);
         PartOf<QCheckBox>(dialog, "CheckBox1")->click();
-        QVERIFY(!std::filesystem::exists(entry));
+        QVERIFY(!StartsWithTheSystem());
     }
 
     void unwritableSettingsKeepTheDialogOpen() {

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <future>
 #include <memory>
 
 #include <QAbstractItemView>
@@ -28,6 +29,15 @@ using namespace std::chrono_literals;
 // across a suspend, and what assistive technology reads.
 class WindowAndTrayTest : public QObject, public GuiFixture {
     Q_OBJECT
+
+    // A socket in the test's home on Linux; on Windows a pipe name of this run's own.
+    QString InstanceName() const {
+#ifdef _WIN32
+        return QStringLiteral("velmaro-test-%1").arg(QCoreApplication::applicationPid());
+#else
+        return home->filePath(QStringLiteral("velmaro.socket"));
+#endif
+    }
 
 private slots:
     void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
@@ -118,24 +128,34 @@ private slots:
     }
 
     void aSecondStartAsksTheFirstToShow() {
-        const QString name = home->filePath(QStringLiteral("velmaro.socket"));
-        SingleInstance first(name);
+        SingleInstance first(InstanceName());
         QVERIFY(first.BecomeFirst());
-        // Other users may not reach it.
-        QCOMPARE(QFileInfo(name).permissions() &
+        QSignalSpy asked(&first, &SingleInstance::showRequested);
+        // The second start runs beside the first's event loop, as another process
+        // would: a pipe write may wait until the first has read it.
+        auto second = std::async(std::launch::async, [name = InstanceName()] {
+            return SingleInstance(name).BecomeFirst();
+        });
+        QTRY_COMPARE(asked.count(), 1);
+        QVERIFY(!second.get());
+    }
+
+#ifndef _WIN32
+    // On Linux the instance is a socket file: the user's alone, and one left behind
+    // by a program that crashed does not stop a new start.
+    void theSocketIsTheUsersAloneAndAStaleOneIsReplaced() {
+        SingleInstance first(InstanceName());
+        QVERIFY(first.BecomeFirst());
+        QCOMPARE(QFileInfo(InstanceName()).permissions() &
                      ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                  QFile::Permissions());
-        QSignalSpy asked(&first, &SingleInstance::showRequested);
-        SingleInstance second(name);
-        QVERIFY(!second.BecomeFirst());
-        QTRY_COMPARE(asked.count(), 1);
 
-        // A socket left behind by a program that crashed does not stop a new start.
         const QString stale = home->filePath(QStringLiteral("stale.socket"));
         WriteBytes(stale.toStdString(), "");
         SingleInstance fresh(stale);
         QVERIFY(fresh.BecomeFirst());
     }
+#endif
 
     void aWeekPageThatCannotOpenIsSaidWithItsAddress() {
         browserOpens = false;
