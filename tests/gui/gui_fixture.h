@@ -1,8 +1,5 @@
 #pragma once
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +15,7 @@
 #include "test_server.h"
 #include "text/base64.h"
 #ifdef _WIN32
+// After the test server's Winsock headers, which must come before <windows.h>.
 #include "scratch_current_user.h"
 #endif
 
