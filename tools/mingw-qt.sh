@@ -69,3 +69,6 @@ cmake --build build -j "$(nproc)" >"$work/build.log" 2>&1 ||
 step "built"
 cmake --install build >/dev/null
 step "installed ($(du -sh "$prefix" | cut -f1))"
+# The sources and objects (1.4 GB) go; the installed prefix is the cache, and a
+# changed configuration rebuilds everything anyway.
+cd "$prefix" && rm -rf "$work"
