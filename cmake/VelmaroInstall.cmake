@@ -16,13 +16,12 @@ if(WIN32)
     install(TARGETS velmaro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     # Qt 6.4 (Debian 12's, which the Windows test build uses) names the output
     # FILENAME_VARIABLE; later versions name it OUTPUT_SCRIPT.
+    set(output_argument OUTPUT_SCRIPT)
     if(Qt6_VERSION VERSION_LESS 6.5)
-      qt_generate_deploy_app_script(TARGET velmaro FILENAME_VARIABLE deploy_script
-                                    NO_UNSUPPORTED_PLATFORM_ERROR)
-    else()
-      qt_generate_deploy_app_script(TARGET velmaro OUTPUT_SCRIPT deploy_script
-                                    NO_UNSUPPORTED_PLATFORM_ERROR)
+      set(output_argument FILENAME_VARIABLE)
     endif()
+    qt_generate_deploy_app_script(TARGET velmaro ${output_argument} deploy_script
+                                  NO_UNSUPPORTED_PLATFORM_ERROR)
     install(SCRIPT ${deploy_script})
   endif()
   if(VELMARO_BUILD_NETWORK)

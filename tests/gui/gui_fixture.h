@@ -112,10 +112,7 @@ protected:
         home = std::make_unique<QTemporaryDir>();
 #ifdef _WIN32
         scratch = std::make_unique<ScratchCurrentUser>();
-        HKEY run = nullptr;
-        RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &run,
-                        nullptr);
-        RegCloseKey(run);
+        CreateRunKey();
 #else
         qputenv("HOME", home->path().toUtf8());
         qputenv("XDG_CONFIG_HOME", (home->path() + "/.config").toUtf8());
@@ -152,7 +149,6 @@ protected:
 
 private:
 #ifdef _WIN32
-    static constexpr const wchar_t* kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
     std::unique_ptr<ScratchCurrentUser> scratch;
 #endif
 };

@@ -13,8 +13,6 @@
 namespace velmaro {
 namespace {
 
-const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-
 struct RunValue {
     DWORD type = 0;
     std::wstring data;  // with its terminating null, as stored
@@ -42,13 +40,6 @@ bool RunKeyExists() {
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     RegCloseKey(key);
     return true;
-}
-
-void CreateRunKey() {
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                    nullptr);
-    RegCloseKey(key);
 }
 
 // The values under the user's real Run key, read before any scratch key is in place.

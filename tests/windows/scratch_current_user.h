@@ -8,6 +8,17 @@
 // under HKCU\Software\Velmaro\TestScratch, so that tests never touch the user's real
 // keys, the Run key above all. A child process that the tests start gets the same
 // scratch key through VELMARO_SCRATCH_CURRENT_USER and calls AdoptFromEnvironment.
+// The current user's Run key, which the program writes "raveru" under.
+inline constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// Makes the Run key under the current user (the scratch key, once one is in place).
+inline void CreateRunKey() {
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                    nullptr);
+    RegCloseKey(key);
+}
+
 class ScratchCurrentUser {
 public:
     static constexpr const wchar_t* kVariable = L"VELMARO_SCRATCH_CURRENT_USER";
