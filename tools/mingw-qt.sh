@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Qt for the MinGW-w64 cross-build, from Debian's own qt6-base source package (the
-# host's Qt version): Core, Gui, Widgets, Test, Network without TLS (the program's
-# one-instance pipe) and the Windows and offscreen platform plugins, as shared
-# libraries, built once into PREFIX and used with the host's Qt tools. Prints how
-# long each step took.
-#   tools/mingw-qt.sh PREFIX
+# host's Qt version, whose moc, rcc and uic the build uses): Core, Gui, Widgets, Test,
+# Network without TLS (the program's one-instance pipe) and the Windows and offscreen
+# platform plugins, as shared libraries. Prints how long each step took.
+#   tools/mingw-qt.sh LINK
+#
+# Qt is built once per machine into a cache outside the clone,
+# ${VELMARO_CACHE_DIR:-${XDG_CACHE_HOME:-~/.cache}/velmaro}/mingw-qt/<version>-<hash>,
+# keyed by the Qt version and a hash of this script and the toolchain file; LINK is
+# made a symbolic link to it. The prefix is installed into a staging folder and renamed
+# into place, so a build that stops half-way leaves nothing that a later run would use.
 #
 # Debian's source leaves out the tablet header the Windows plugin includes; Wine's
 # development package (LGPL, fetched, not installed) has an equivalent one, which an
@@ -12,17 +17,28 @@
 # a build without OpenGL.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-prefix=$(mkdir -p "$1" && cd "$1" && pwd)
-[[ -f "$prefix/bin/Qt6Widgets.dll" && -f "$prefix/bin/Qt6Network.dll" ]] && exit 0
-work="$prefix/../qt-sources"
-rm -rf "$work" && mkdir -p "$work"
+link=$1
+version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+key=$(cat "$here/mingw-qt.sh" "$here/../cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-16)
+cache=${VELMARO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/velmaro}/mingw-qt
+prefix=$cache/qt6-base-$version-$key
+use_prefix() { mkdir -p "$(dirname "$link")" && ln -sfn "$prefix" "$link"; }
+if [[ -d "$prefix" ]]; then
+  echo "mingw qt: cached in $prefix"
+  use_prefix
+  exit 0
+fi
+mkdir -p "$cache"
+work=$(mktemp -d "$cache/building.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 source "$here/debian-source.sh"
 started=$SECONDS
 step() { echo "mingw qt: $1 after $((SECONDS - started)) s"; }
 
-if ! debian_source_fetch "$work" "$work/apt-source.log" qt6-base ||
+if ! debian_source_fetch "$work" "$work/apt-source.log" "qt6-base=$version" ||
    ! debian_binary_fetch "$work" libwine-dev; then
-  echo "mingw qt: apt-get could not fetch qt6-base's source or libwine-dev; see $work/apt-source.log" >&2
+  echo "mingw qt: apt-get could not fetch qt6-base $version's source or libwine-dev:" >&2
+  cat "$work/apt-source.log" >&2
   exit 1
 fi
 cd "$work"
@@ -62,13 +78,13 @@ mkdir build
    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
    -DFEATURE_ssl=OFF -DFEATURE_schannel=OFF -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF \
    -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF -DFEATURE_xml=OFF >"$work/configure.log" 2>&1) ||
-  { echo "mingw qt: configure failed, see $work/configure.log" >&2; exit 1; }
+  { echo "mingw qt: configure failed:" >&2; tail -n 50 "$work/configure.log" >&2; exit 1; }
 step "configured"
 cmake --build build -j "$(nproc)" >"$work/build.log" 2>&1 ||
-  { echo "mingw qt: build failed, see $work/build.log" >&2; exit 1; }
+  { echo "mingw qt: build failed:" >&2; tail -n 50 "$work/build.log" >&2; exit 1; }
 step "built"
-cmake --install build >/dev/null
-step "installed ($(du -sh "$prefix" | cut -f1))"
-# The sources and objects (1.4 GB) go; the installed prefix is the cache, and a
-# changed configuration rebuilds everything anyway.
-cd "$prefix" && rm -rf "$work"
+DESTDIR="$work/stage" cmake --install build >/dev/null
+# A run that finished first in the meantime wins; its prefix is as good as this one.
+mv -T "$work/stage$prefix" "$prefix" 2>/dev/null || [[ -d "$prefix" ]]
+step "installed into $prefix ($(du -sh "$prefix" | cut -f1))"
+use_prefix
