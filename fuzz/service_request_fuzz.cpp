@@ -4,7 +4,6 @@
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 #include <httplib.h>
@@ -12,31 +11,34 @@
 #include "forecast_routes.h"
 #include "forecast_source.h"
 #include "fuzz_support.h"
+#include "http_server.h"
+#include "worker_pool.h"
 
 namespace {
 
 struct Service {
-    Service() {
-        velmaro::service::StationLocations stations;
-        stations["27612"] = {55.83, 37.62, 156};
-        source = velmaro::service::MakeGeneratedSource(stations);
+    Service()
+        : source(MakeSource()),
+          routes(*source, names, waits),
+          server([this](const auto& request, const auto& reply) { routes.Answer(request, reply); },
+                 [](const auto&, const auto&) {}) {
         names["27612"] = "Москва";
-        velmaro::service::AddForecastRoutes(server, *source, names);
-        server.set_read_timeout(0, 200'000);
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~Service() {
-        server.stop();
-        thread.join();
+        FUZZ_CHECK(!server.Listen("127.0.0.1", 0));
+        port = server.Port();
     }
 
-    httplib::Server server;
+    static std::unique_ptr<velmaro::service::ForecastSource> MakeSource() {
+        velmaro::service::StationLocations stations;
+        stations["27612"] = {55.83, 37.62, 156};
+        return velmaro::service::MakeGeneratedSource(stations);
+    }
+
     std::unique_ptr<velmaro::service::ForecastSource> source;
     velmaro::service::StationNames names;
+    velmaro::service::WorkerPool waits{2, 16};
+    velmaro::service::ForecastRoutes routes;
+    velmaro::service::HttpServer server;
     int port = 0;
-    std::thread thread;
 };
 
 Service& TheService() {

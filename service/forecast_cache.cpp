@@ -1,5 +1,7 @@
 #include "forecast_cache.h"
 
+#include <algorithm>
+
 namespace velmaro::service {
 
 const char* CacheUseName(CacheUse use) {
@@ -17,11 +19,12 @@ const char* CacheUseName(CacheUse use) {
 }
 
 ForecastCache::ForecastCache(std::chrono::minutes lifetime, Fetch fetch, std::size_t capacity,
-                             CacheClock clock)
+                             CacheClock clock, Runner run)
     : lifetime_(lifetime),
       fetch_(std::move(fetch)),
       capacity_(capacity),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)),
+      run_(std::move(run)) {}
 
 std::size_t ForecastCache::Size() const {
     const std::lock_guard lock(mutex_);
@@ -53,14 +56,23 @@ std::shared_ptr<ForecastCache::Entry> ForecastCache::Touch(const std::string& st
     return entry;
 }
 
-// A forecast is worth serving while its first day is not yet past at the station.
-bool ForecastCache::Usable(const ProviderForecast* forecast) const {
-    if (forecast == nullptr || forecast->days.empty()) return false;
+// A forecast is worth serving while it has three days from the station's today on:
+// after the station's midnight its second day becomes the first, for one day.
+std::shared_ptr<const ProviderForecast> ForecastCache::Usable(
+    const std::shared_ptr<const ProviderForecast>& forecast) const {
+    if (forecast == nullptr || forecast->days.empty()) return nullptr;
     const auto stationNow = clock_.wallNow() + std::chrono::seconds(forecast->utcOffsetSeconds);
-    const std::chrono::year_month_day stationToday{
-        std::chrono::floor<std::chrono::days>(stationNow)};
-    return std::chrono::sys_days{forecast->days.front().date} >=
-           std::chrono::sys_days{stationToday};
+    const std::chrono::sys_days stationToday = std::chrono::floor<std::chrono::days>(stationNow);
+    const auto& days = forecast->days;
+    const auto today = std::find_if(days.begin(), days.end(), [&](const ForecastDay& day) {
+        return std::chrono::sys_days{day.date} >= stationToday;
+    });
+    const auto passed = today - days.begin();
+    if (passed > 1 || days.end() - today < static_cast<std::ptrdiff_t>(kServedDays)) return nullptr;
+    if (passed == 0) return forecast;
+    auto rest = std::make_shared<ProviderForecast>(*forecast);
+    rest->days.erase(rest->days.begin(), rest->days.begin() + passed);
+    return rest;
 }
 
 // A provider that throws has failed like any other.
@@ -72,40 +84,78 @@ FetchOutcome ForecastCache::FetchGuarded(const std::string& station) const {
     }
 }
 
-CacheAnswer ForecastCache::Get(const std::string& station) {
+std::optional<CacheAnswer> ForecastCache::Peek(const std::string& station) {
+    const std::lock_guard lock(mutex_);
+    const auto found = entries_.find(station);
+    if (found == entries_.end()) return std::nullopt;
+    const Entry& entry = *found->second;
+    if (!entry.forecast || clock_.now() - entry.fetchedAt >= lifetime_) return std::nullopt;
+    auto usable = Usable(entry.forecast);
+    if (!usable) return std::nullopt;
+    Touch(station);
+    return CacheAnswer{std::move(usable), CacheUse::Hit, {}};
+}
+
+CacheAnswer ForecastCache::Get(const std::string& station,
+                               std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
     const std::shared_ptr<Entry> entry = Touch(station);
+    std::uint64_t started = 0;  // the upstream request this call started
     for (;;) {
+        if (started != 0 && entry->finished >= started) return entry->lastAnswer;
         const auto now = clock_.now();
         const bool fresh = entry->forecast && now - entry->fetchedAt < lifetime_;
-        if (fresh && Usable(entry->forecast.get())) return {entry->forecast, CacheUse::Hit, {}};
+        if (auto usable = fresh ? Usable(entry->forecast) : nullptr)
+            return {std::move(usable), CacheUse::Hit, {}};
+        const bool retryLater = entry->failedAt && now - *entry->failedAt < kRetryAfterFailure;
+        const bool late = std::chrono::steady_clock::now() >= deadline;
+        if (retryLater || (entry->fetching && late)) {
+            if (auto usable = Usable(entry->forecast))
+                return {std::move(usable), CacheUse::Stale, {}};
+            return {nullptr, CacheUse::None, {}, entry->noData};
+        }
         if (entry->fetching) {
-            fetched_.wait(lock);
+            fetched_.wait_until(lock, deadline);
             continue;
         }
-        if (entry->failedAt && now - *entry->failedAt < kRetryAfterFailure) {
-            if (Usable(entry->forecast.get())) return {entry->forecast, CacheUse::Stale, {}};
-            return {nullptr, CacheUse::None, {}};
+        entry->fetching = true;
+        started = ++entry->begun;
+        if (!run_) {
+            // Without a runner the asking thread asks the provider itself.
+            lock.unlock();
+            FetchOutcome outcome = FetchGuarded(station);
+            lock.lock();
+            return Store(*entry, std::move(outcome));
         }
-        break;
+        const bool running = run_([this, station, entry] {
+            FetchOutcome outcome = FetchGuarded(station);
+            const std::lock_guard fetchLock(mutex_);
+            Store(*entry, std::move(outcome));
+        });
+        if (!running)
+            Store(*entry, FetchOutcome{std::nullopt, {0, {}, "too many upstream requests"}});
     }
+}
 
-    entry->fetching = true;
-    lock.unlock();
-    FetchOutcome outcome = FetchGuarded(station);
-    lock.lock();
-    entry->fetching = false;
+// Keeps what an upstream request brought and wakes whoever waits for it.
+CacheAnswer ForecastCache::Store(Entry& entry, FetchOutcome outcome) {
+    entry.fetching = false;
     CacheAnswer answer;
     if (outcome.forecast) {
-        entry->forecast = std::make_shared<const ProviderForecast>(std::move(*outcome.forecast));
-        entry->fetchedAt = clock_.now();
-        entry->failedAt.reset();
-        answer = {entry->forecast, CacheUse::Miss, {}};
+        entry.forecast = std::make_shared<const ProviderForecast>(std::move(*outcome.forecast));
+        entry.fetchedAt = clock_.now();
+        entry.failedAt.reset();
+        answer = {Usable(entry.forecast), CacheUse::Miss, {}};
+        if (!answer.forecast) answer.use = CacheUse::None;
     } else {
-        entry->failedAt = clock_.now();
-        if (Usable(entry->forecast.get())) answer = {entry->forecast, CacheUse::Stale, {}};
+        entry.failedAt = clock_.now();
+        entry.noData = outcome.noData;
+        if (auto usable = Usable(entry.forecast)) answer = {std::move(usable), CacheUse::Stale, {}};
+        answer.noData = !answer.forecast && outcome.noData;
     }
     answer.fetched = std::move(outcome.upstream);
+    entry.finished = entry.begun;
+    entry.lastAnswer = answer;
     fetched_.notify_all();
     return answer;
 }

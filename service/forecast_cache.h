@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -28,12 +29,14 @@ struct UpstreamTry {
 struct FetchOutcome {
     std::optional<ProviderForecast> forecast;  // nothing when the provider failed
     UpstreamTry upstream;
+    bool noData = false;  // the provider answered well but has no forecast for the place
 };
 
 struct CacheAnswer {
     std::shared_ptr<const ProviderForecast> forecast;  // null: nothing usable
     CacheUse use = CacheUse::None;
     std::optional<UpstreamTry> fetched;  // set when this request went upstream
+    bool noData = false;                 // no forecast because the provider has none, not a failure
 };
 
 // The clocks the cache reads; tests set their own.
@@ -43,21 +46,31 @@ struct CacheClock {
 };
 
 // Forecasts per station, fresh for a set lifetime. Concurrent requests for one
-// station share one upstream request; after a failure the station's upstream is
-// left alone for kRetryAfterFailure while an earlier forecast whose first day has
-// not yet passed is served. At most `capacity` stations are kept, the least
-// recently asked for leaving first.
+// station share one upstream request, and a request waits for another's upstream
+// request until its deadline at the latest; after a failure the station's upstream
+// is left alone for kRetryAfterFailure while an earlier forecast that still has
+// three days from the station's today on is served. At most `capacity` stations are
+// kept, the least recently asked for leaving first.
 class ForecastCache {
 public:
     using Fetch = std::function<FetchOutcome(const std::string& station)>;
+    // Runs an upstream request on another thread; false when it cannot take more.
+    // Without one, the request that finds the station cold asks the provider itself.
+    using Runner = std::function<bool(std::function<void()>)>;
 
     static constexpr std::chrono::seconds kRetryAfterFailure{60};
     static constexpr std::size_t kDefaultCapacity = 4096;
 
     ForecastCache(std::chrono::minutes lifetime, Fetch fetch,
-                  std::size_t capacity = kDefaultCapacity, CacheClock clock = {});
+                  std::size_t capacity = kDefaultCapacity, CacheClock clock = {}, Runner run = {});
 
-    CacheAnswer Get(const std::string& station);
+    // Waits for the provider when the station has no fresh forecast, until
+    // `deadline` at the latest when the upstream request runs on another thread.
+    CacheAnswer Get(const std::string& station, std::chrono::steady_clock::time_point deadline =
+                                                    std::chrono::steady_clock::time_point::max());
+
+    // The fresh forecast of the station, when there is one, without waiting.
+    std::optional<CacheAnswer> Peek(const std::string& station);
 
     std::size_t Size() const;
 
@@ -66,18 +79,25 @@ private:
         std::shared_ptr<const ProviderForecast> forecast;
         std::chrono::steady_clock::time_point fetchedAt;
         std::optional<std::chrono::steady_clock::time_point> failedAt;
+        bool noData = false;  // the last answer was one without a forecast
         bool fetching = false;
+        std::uint64_t begun = 0;     // upstream requests started for the station
+        std::uint64_t finished = 0;  // the last one of them that has ended
+        CacheAnswer lastAnswer;      // what it brought, for the request that started it
         std::list<std::string>::iterator recency;
     };
 
     std::shared_ptr<Entry> Touch(const std::string& station);
-    bool Usable(const ProviderForecast* forecast) const;
+    std::shared_ptr<const ProviderForecast> Usable(
+        const std::shared_ptr<const ProviderForecast>& forecast) const;
     FetchOutcome FetchGuarded(const std::string& station) const;
+    CacheAnswer Store(Entry& entry, FetchOutcome outcome);
 
     std::chrono::minutes lifetime_;
     Fetch fetch_;
     std::size_t capacity_;
     CacheClock clock_;
+    Runner run_;
     mutable std::mutex mutex_;
     std::condition_variable fetched_;
     std::unordered_map<std::string, std::shared_ptr<Entry>> entries_;

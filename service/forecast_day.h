@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,16 +15,19 @@ namespace velmaro::service {
 inline constexpr std::int32_t kBlizzardCondition = kConditionCount;
 static_assert(ConditionTexts[kBlizzardCondition - 1] == u"Метель");
 
+// The days the program shows: the payload's, and the fewest a forecast is served with.
+inline constexpr std::size_t kServedDays = 3;
+
 // One forecast day as the service serves it, whichever source made it.
 struct ForecastDay {
     std::chrono::year_month_day date;
     std::int32_t nightTemp = 0;
     std::int32_t dayTemp = 0;
-    std::int32_t condition = 0;  // a code of the program's condition table
-    std::int32_t windDir = 0;    // degrees
-    std::int32_t windSpeed = 0;  // m/s
-    std::int32_t precipChance = 0;
-    std::int32_t nightPressure = 0;  // mm of mercury
+    std::int32_t condition = 0;                // a code of the program's condition table
+    std::int32_t windDir = 0;                  // degrees
+    std::int32_t windSpeed = 0;                // m/s
+    std::optional<std::int32_t> precipChance;  // percent; unknown to the provider: none
+    std::int32_t nightPressure = 0;            // mm of mercury
     std::int32_t dayPressure = 0;
 
     friend bool operator==(const ForecastDay&, const ForecastDay&) = default;

@@ -11,8 +11,6 @@
 namespace velmaro::service {
 namespace {
 
-constexpr std::size_t kPayloadDays = 3;
-
 std::string EscapeHtml(std::string_view text) {
     std::string escaped;
     for (const char c : text) {
@@ -102,23 +100,24 @@ std::string PageHead(std::string_view title) {
 }  // namespace
 
 std::string ForecastPayload(const std::vector<ForecastDay>& days) {
-    if (days.size() < kPayloadDays) return {};
+    if (days.size() < kServedDays) return {};
     std::string text;
-    for (std::size_t i = 0; i < kPayloadDays; ++i) {
+    for (std::size_t i = 0; i < kServedDays; ++i) {
         const ForecastDay& d = days[i];
         if (i > 0) text.push_back(';');
         text += IsoDate(d.date);
+        // The payload has no mark for an unknown chance of precipitation: it carries 0.
         for (const int value : {d.nightTemp, d.dayTemp, d.condition, d.windDir, d.windSpeed,
-                                d.precipChance, d.nightPressure, d.dayPressure})
+                                d.precipChance.value_or(0), d.nightPressure, d.dayPressure})
             text += ";" + std::to_string(value);
     }
     return EncodeBase64(text);
 }
 
 std::string OfficialText(const std::vector<ForecastDay>& days) {
-    if (days.size() < kPayloadDays) return {};
+    if (days.size() < kServedDays) return {};
     std::u16string text;
-    for (std::size_t i = 0; i < kPayloadDays; ++i) {
+    for (std::size_t i = 0; i < kServedDays; ++i) {
         const ForecastDay& d = days[i];
         const std::string temps = std::to_string(d.nightTemp) + "..." + std::to_string(d.dayTemp);
         text += FromUtf8(IsoDate(d.date)) + u"|" + std::u16string(ConditionText(d.condition)) +
@@ -135,9 +134,10 @@ std::string WeekPage(std::string_view stationName, const std::vector<ForecastDay
         rows += "<tr><td>" + IsoDate(d.date) + "</td><td>" + ToUtf8(ConditionText(d.condition)) +
                 "</td><td>" + Signed(d.nightTemp) + "…" + Signed(d.dayTemp) + " °C</td><td>" +
                 ToUtf8(WindDirectionText(d.windDir)) + " " + std::to_string(d.windSpeed) +
-                " м/с</td><td>" + std::to_string(d.precipChance) + " %</td><td>" +
-                std::to_string(d.nightPressure) + "…" + std::to_string(d.dayPressure) +
-                " мм рт. ст.</td></tr>\n";
+                " м/с</td><td>" +
+                (d.precipChance ? std::to_string(*d.precipChance) + " %" : "нет данных") +
+                "</td><td>" + std::to_string(d.nightPressure) + "…" +
+                std::to_string(d.dayPressure) + " мм рт. ст.</td></tr>\n";
     }
     std::string footer;
     if (!credit.text.empty()) {

@@ -48,7 +48,7 @@ ForecastDay GenerateDay(std::string_view stationCode, double latitude,
     day.dayPressure = day.nightPressure + roll(7, -3, 3);
 
     const bool cold = day.dayTemp <= 0;
-    if (day.precipChance <= 20) {
+    if (*day.precipChance <= 20) {
         static constexpr int kDry[] = {5, 6, 7, 16};
         day.condition = kDry[roll(8, 0, 3)];
     } else if (day.windSpeed >= 11 && cold) {

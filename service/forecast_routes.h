@@ -1,11 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 
-#include <httplib.h>
-
 #include "forecast_source.h"
+#include "http_server.h"
+#include "worker_pool.h"
 
 namespace velmaro::service {
 
@@ -13,12 +14,28 @@ namespace velmaro::service {
 using StationNames = std::map<std::string, std::string>;
 
 // The program's requests: the payload and the week page tail (/rppr.php), the
-// official text (/rpprof.php) and the week pages (/forecasts, /forecasts5000/CODE).
-// Both must outlive the server.
-void AddForecastRoutes(httplib::Server& server, ForecastSource& source, const StationNames& names);
+// official text (/rpprof.php) and the week pages (/forecasts, /forecasts5000/CODE);
+// and /health for operators. A request whose answer needs the provider waits on
+// `waits`, kLongestWait at most. All three must outlive the routes.
+class ForecastRoutes {
+public:
+    static constexpr std::chrono::seconds kLongestWait{15};
 
-// What the handler of the request being answered on this thread found out, for
-// the log line; taken (and cleared) by the logger.
-std::string TakeRequestNote();
+    ForecastRoutes(ForecastSource& source, const StationNames& names, WorkerPool& waits)
+        : source_(source), names_(names), waits_(waits) {}
+
+    void Answer(const HttpRequest& request, const HttpServer::Reply& reply) const;
+
+private:
+    enum class Form { Payload, OfficialText, WeekPage };
+    void AnswerWithForecast(const std::string& station, Form form,
+                            const HttpServer::Reply& reply) const;
+    HttpResponse Render(const std::string& station, Form form,
+                        const ServedForecast& forecast) const;
+
+    ForecastSource& source_;
+    const StationNames& names_;
+    WorkerPool& waits_;
+};
 
 }  // namespace velmaro::service

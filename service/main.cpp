@@ -1,6 +1,7 @@
 // velmaro-forecast-service: answers the program's requests with real forecasts from
 // Open-Meteo, cached per station, or with generated ones for tests and the offline
-// demo. It listens on 127.0.0.1 unless told otherwise and logs one line a request.
+// demo. It listens on 127.0.0.1 unless told otherwise, logs one line a request, and
+// stops on SIGTERM or SIGINT after finishing the requests in flight.
 #include <atomic>
 #include <exception>
 #include <iostream>
@@ -9,21 +10,31 @@
 #include <string>
 #include <vector>
 
-#include <httplib.h>
-
 #include "forecast_routes.h"
 #include "forecast_source.h"
+#include "http_server.h"
+#include "log_text.h"
+#include "parent_console.h"
 #include "service_options.h"
 #include "settings/city_list.h"
 #include "settings/file_io.h"
 #include "settings/program_directory.h"
 #include "station_catalogue.h"
+#include "stop_request.h"
 #include "text/field_list.h"
 #include "text/utf8.h"
+#include "worker_pool.h"
 
 namespace {
 
 using namespace velmaro::service;
+
+// Enough threads that the requests waiting for the provider (15 s at most each) are
+// rarely queued; past the queue's length a request is refused at once.
+constexpr unsigned kWaitingThreads = 32;
+constexpr std::size_t kMostQueuedWaits = 1024;
+// How long a stop waits for the requests in flight.
+constexpr std::chrono::seconds kStopGrace{5};
 
 // Station code (Windows-1251 bytes) to its name in UTF-8. Throws when the list is
 // missing or empty.
@@ -48,9 +59,14 @@ std::vector<std::filesystem::path> DataFolders() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    UseParentConsole();
     const ParsedOptions parsed = ParseServiceOptions({argv + 1, argv + argc}, DataFolders());
     if (parsed.help) {
         std::cout << kServiceUsage << "\n";
+        return 0;
+    }
+    if (parsed.version) {
+        std::cout << "velmaro-forecast-service " << VELMARO_VERSION << "\n";
         return 0;
     }
     if (!parsed.options) {
@@ -73,41 +89,43 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    httplib::Server server;
-    // Headers and body go out in separate writes; without this each answer waits
-    // for the client's delayed acknowledgement.
-    server.set_tcp_nodelay(true);
+    // Waits for the provider happen here, never on the server's threads.
+    WorkerPool waits(kWaitingThreads, kMostQueuedWaits);
+    const ForecastRoutes routes(*source, names, waits);
     std::atomic<unsigned> sessions{0};
     std::mutex logMutex;
-    server.set_logger([&](const httplib::Request& request, const httplib::Response& response) {
-        const std::string note = TakeRequestNote();
+    const auto log = [&](const HttpRequest& request, const HttpResponse& response) {
         const std::lock_guard lock(logMutex);
-        std::cout << request.method << ' ' << request.target << ' ' << request.version << ' '
-                  << response.status << (note.empty() ? "" : " ") << note << std::endl;
-    });
-    server.set_pre_routing_handler(
-        [&](const httplib::Request& request, httplib::Response& response) {
-            if (!request.has_header("Cookie"))
-                response.set_header("Set-Cookie",
-                                    "velmaro_session=" + std::to_string(++sessions) + "; Path=/");
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-    AddForecastRoutes(server, *source, names);
-
-    int port = options.port;
-    if (port == 0) {
-        port = server.bind_to_any_port(options.listen);
-    } else if (!server.bind_to_port(options.listen, port)) {
-        port = -1;
-    }
-    if (port <= 0) {
-        std::cerr << "velmaro-forecast-service: cannot listen on " << options.listen << ":"
-                  << options.port << "\n";
+        std::cout << LogSafe(request.method) << ' ' << LogSafe(request.target) << ' '
+                  << LogSafe(request.version) << ' ' << response.status
+                  << (response.note.empty() ? "" : " ") << LogSafe(response.note) << std::endl;
+    };
+    HttpServer server(
+        [&](const HttpRequest& request, const HttpServer::Reply& reply) {
+            const bool newSession = request.Header("Cookie").empty();
+            const unsigned session = newSession ? ++sessions : 0;
+            routes.Answer(request, [reply, session](HttpResponse response) {
+                if (session != 0)
+                    response.headers.emplace_back(
+                        "Set-Cookie", "velmaro_session=" + std::to_string(session) + "; Path=/");
+                reply(std::move(response));
+            });
+        },
+        log);
+    PrepareForStopRequests();
+    if (const auto failure = server.Listen(options.listen, options.port)) {
+        std::cerr << "velmaro-forecast-service: cannot listen on "
+                  << AddressAndPort(options.listen, options.port) << ": " << *failure << "\n";
         return 1;
     }
-    std::cout << "listening on http://" << options.listen << ":" << port << " ("
+    std::cout << "listening on http://" << AddressAndPort(options.listen, server.Port()) << " ("
               << (options.provider == Provider::Generated ? "generated forecasts"
                                                           : "forecasts from " + options.upstream)
               << ")" << std::endl;
-    return server.listen_after_bind() ? 0 : 1;
+    WaitForStopRequest();
+    server.StopAccepting();
+    std::cout << "stopping" << std::endl;
+    server.Finish(kStopGrace);
+    StopDone();
+    return 0;
 }

@@ -1,5 +1,6 @@
 #include "open_meteo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -10,7 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::size_t kFewestDays = 3;
 constexpr double kMmHgPerHectopascal = 0.750062;
 constexpr std::int32_t kBlizzardWind = 15;  // m/s: snow with this wind is a blizzard
 constexpr std::int32_t kOtherwise = 16;
@@ -21,13 +21,20 @@ std::string Number(double value) {
     return std::string(text, result.ptr);
 }
 
-// A finite number of a sane size; anything else counts as missing.
-std::optional<double> NumberAt(const json& values, std::size_t index) {
-    if (!values.is_array() || index >= values.size() || !values[index].is_number())
-        return std::nullopt;
+// One value of a daily or hourly series: missing where the provider sends null or
+// the series ends (it has no data there), bad where it is anything but a finite
+// number of a sane size.
+struct Reading {
+    enum { Value, Missing, Bad } kind = Missing;
+    double value = 0;
+};
+
+Reading NumberAt(const json& values, std::size_t index) {
+    if (!values.is_array() || index >= values.size() || values[index].is_null()) return {};
+    if (!values[index].is_number()) return {Reading::Bad};
     const double value = values[index].get<double>();
-    if (!std::isfinite(value) || std::abs(value) > 1e6) return std::nullopt;
-    return value;
+    if (!std::isfinite(value) || std::abs(value) > 1e6) return {Reading::Bad};
+    return {Reading::Value, value};
 }
 
 std::int32_t Rounded(double value) { return static_cast<std::int32_t>(std::lround(value)); }
@@ -107,9 +114,25 @@ std::int32_t MillimetresOfMercury(double hectopascals) {
     return Rounded(hectopascals * kMmHgPerHectopascal);
 }
 
+// The units OpenMeteoQuery asks for; an answer in others is not the one asked for.
+bool HasTheUnitsAskedFor(const json& answer) {
+    const json& daily = Member(answer, "daily_units");
+    const json& hourly = Member(answer, "hourly_units");
+    const auto is = [](const json& unit, const char* expected) {
+        return unit.is_string() && unit.get<std::string>() == expected;
+    };
+    return is(Member(daily, "temperature_2m_max"), "°C") &&
+           is(Member(daily, "temperature_2m_min"), "°C") &&
+           is(Member(daily, "wind_speed_10m_max"), "m/s") &&
+           is(Member(daily, "wind_direction_10m_dominant"), "°") &&
+           is(Member(daily, "precipitation_probability_max"), "%") &&
+           is(Member(hourly, "surface_pressure"), "hPa");
+}
+
 std::optional<ProviderForecast> ParseOpenMeteoForecast(std::string_view text) {
     const json answer = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (answer.is_discarded() || !answer.is_object()) return std::nullopt;
+    if (answer.is_discarded() || !answer.is_object() || !HasTheUnitsAskedFor(answer))
+        return std::nullopt;
     const json& daily = Member(answer, "daily");
     const json& dates = Member(daily, "time");
     const json& hourly = Member(answer, "hourly");
@@ -120,44 +143,48 @@ std::optional<ProviderForecast> ParseOpenMeteoForecast(std::string_view text) {
     std::map<std::string, std::size_t, std::less<>> hourIndex;
     for (std::size_t i = 0; i < hours.size(); ++i)
         if (hours[i].is_string()) hourIndex.emplace(hours[i].get<std::string>(), i);
-    const auto pressureAt = [&](const std::string& date,
-                                const char* time) -> std::optional<double> {
+    const auto pressureAt = [&](const std::string& date, const char* time) {
         const auto found = hourIndex.find(date + "T" + time);
-        if (found == hourIndex.end()) return std::nullopt;
-        return NumberAt(pressures, found->second);
+        return found == hourIndex.end() ? Reading{} : NumberAt(pressures, found->second);
     };
 
     ProviderForecast forecast;
     const json& offset = Member(answer, "utc_offset_seconds");
     if (offset.is_number_integer()) forecast.utcOffsetSeconds = offset.get<int>();
     for (std::size_t i = 0; i < dates.size(); ++i) {
-        const auto date =
-            dates[i].is_string() ? ParseIsoDate(dates[i].get<std::string>()) : std::nullopt;
-        const auto code = NumberAt(Member(daily, "weather_code"), i);
-        const auto high = NumberAt(Member(daily, "temperature_2m_max"), i);
-        const auto low = NumberAt(Member(daily, "temperature_2m_min"), i);
-        const auto wind = NumberAt(Member(daily, "wind_speed_10m_max"), i);
-        const auto direction = NumberAt(Member(daily, "wind_direction_10m_dominant"), i);
-        const auto precipitation = NumberAt(Member(daily, "precipitation_probability_max"), i);
-        if (!date || !code || !high || !low || !wind || !direction) break;
+        if (!dates[i].is_string()) return std::nullopt;
+        const auto date = ParseIsoDate(dates[i].get<std::string>());
+        if (!date) return std::nullopt;
         const std::string iso = IsoDate(*date);
-        const auto nightPressure = pressureAt(iso, "03:00");
-        const auto dayPressure = pressureAt(iso, "15:00");
-        if (!nightPressure || !dayPressure) break;
-
+        const Reading values[] = {NumberAt(Member(daily, "weather_code"), i),
+                                  NumberAt(Member(daily, "temperature_2m_max"), i),
+                                  NumberAt(Member(daily, "temperature_2m_min"), i),
+                                  NumberAt(Member(daily, "wind_speed_10m_max"), i),
+                                  NumberAt(Member(daily, "wind_direction_10m_dominant"), i),
+                                  pressureAt(iso, "03:00"),
+                                  pressureAt(iso, "15:00"),
+                                  NumberAt(Member(daily, "precipitation_probability_max"), i)};
+        for (const Reading& value : values)
+            if (value.kind == Reading::Bad) return std::nullopt;
+        // The days end where the provider has no data; only the chance of
+        // precipitation may be unknown.
+        if (std::any_of(std::begin(values), std::end(values) - 1,
+                        [](const Reading& value) { return value.kind == Reading::Missing; }))
+            break;
+        const auto [code, high, low, wind, direction, nightPressure, dayPressure, precipitation] =
+            values;
         ForecastDay day;
         day.date = *date;
-        day.nightTemp = Rounded(*low);
-        day.dayTemp = Rounded(*high);
-        day.windDir = Rounded(*direction);
-        day.windSpeed = Rounded(*wind);
-        day.precipChance = precipitation ? Rounded(*precipitation) : 0;
-        day.nightPressure = MillimetresOfMercury(*nightPressure);
-        day.dayPressure = MillimetresOfMercury(*dayPressure);
-        day.condition = ConditionForWmoCode(Rounded(*code), day.windSpeed);
+        day.nightTemp = Rounded(low.value);
+        day.dayTemp = Rounded(high.value);
+        day.windDir = Rounded(direction.value);
+        day.windSpeed = Rounded(wind.value);
+        if (precipitation.kind == Reading::Value) day.precipChance = Rounded(precipitation.value);
+        day.nightPressure = MillimetresOfMercury(nightPressure.value);
+        day.dayPressure = MillimetresOfMercury(dayPressure.value);
+        day.condition = ConditionForWmoCode(Rounded(code.value), day.windSpeed);
         forecast.days.push_back(day);
     }
-    if (forecast.days.size() < kFewestDays) return std::nullopt;
     return forecast;
 }
 

@@ -26,9 +26,10 @@ struct ProviderForecast {
     int utcOffsetSeconds = 0;       // the station's time zone, from timezone=auto
 };
 
-// The days of an answer to OpenMeteoQuery, up to the first day that lacks a value
-// the program shows (only the precipitation chance may be missing; it reads as 0).
-// Nothing when the text is not such an answer or holds fewer than three whole days.
+// The days of an answer to OpenMeteoQuery, up to the first day for which the provider
+// has no value the program shows (null; only the precipitation chance may be unknown):
+// fewer than kServedDays mean it has no forecast for the place. Nothing when the text
+// is not such an answer: not JSON, other units, values of the wrong kind or size.
 std::optional<ProviderForecast> ParseOpenMeteoForecast(std::string_view json);
 
 }  // namespace velmaro::service

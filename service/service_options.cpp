@@ -40,6 +40,7 @@ ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         if (name == "--help" || name == "-h") return {std::nullopt, {}, true};
+        if (name == "--version") return {std::nullopt, {}, false, true};
         if (i + 1 >= arguments.size()) return Error("unknown option or missing value: " + name);
         const std::string& value = arguments[++i];
         if (name == "--port") {

@@ -23,10 +23,11 @@ struct ParsedOptions {
     std::optional<ServiceOptions> options;  // nothing: see error, or help was asked for
     std::string error;                      // one line
     bool help = false;
+    bool version = false;
 };
 
 inline constexpr const char* kServiceUsage =
-    "usage: velmaro-forecast-service [--port N] [--listen ADDRESS] [--city-list FILE] "
+    "usage: velmaro-forecast-service [--version] [--port N] [--listen ADDRESS] [--city-list FILE] "
     "[--stations FILE] [--provider open-meteo|generated] [--upstream URL] [--cache-minutes N]";
 
 // The command line (without the program's name). stations.csv and mclist.dat not

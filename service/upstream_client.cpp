@@ -47,6 +47,14 @@ UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery) const {
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, CappedBody::Append);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
+    // Asked often during a transfer; a non-zero answer ends it.
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &cancelled_);
+    curl_easy_setopt(
+        handle, CURLOPT_XFERINFOFUNCTION,
+        +[](void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+            return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+        });
 
     const auto started = std::chrono::steady_clock::now();
     const CURLcode result = curl_easy_perform(handle);

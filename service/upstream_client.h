@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -27,8 +28,12 @@ public:
 
     UpstreamAnswer Get(const std::string& pathAndQuery) const;
 
+    // Ends the requests under way and every later one at once, as failures.
+    void Cancel() { cancelled_ = true; }
+
 private:
     std::string base_;
+    std::atomic<bool> cancelled_{false};
 };
 
 }  // namespace velmaro::service

@@ -24,24 +24,28 @@ protected:
                 if (slowFetch) std::this_thread::sleep_for(200ms);
                 FetchOutcome outcome;
                 outcome.upstream.status = providerFails ? 503 : 200;
-                if (!providerFails) outcome.forecast = Forecast(firstDay);
+                if (!providerFails) outcome.forecast = Forecast(firstDay, dayCount);
                 return outcome;
             },
             capacity, CacheClock{[this] { return now; }, [this] { return wallNow; }});
     }
 
-    // Three days from `first`, at a station three hours east of UTC.
-    static ProviderForecast Forecast(year_month_day first) {
+    // `count` days from `first`, at a station three hours east of UTC.
+    static ProviderForecast Forecast(year_month_day first, int count) {
         ProviderForecast forecast;
         forecast.utcOffsetSeconds = 3 * 3600;
-        for (int i = 0; i < 3; ++i)
-            forecast.days.push_back({year_month_day{sys_days{first} + days{i}}});
+        for (int i = 0; i < count; ++i) {
+            ForecastDay day;
+            day.date = year_month_day{sys_days{first} + days{i}};
+            forecast.days.push_back(day);
+        }
         return forecast;
     }
 
     steady_clock::time_point now{};
     system_clock::time_point wallNow = sys_days{year{2026} / December / 17} + 12h;
     year_month_day firstDay = year{2026} / December / 17;
+    int dayCount = 3;
     bool providerFails = false;
     bool slowFetch = false;
     std::atomic<int> fetches{0};
@@ -112,6 +116,49 @@ TEST_F(ForecastCacheTest, AForecastWhoseFirstDayHasPassedAtTheStationIsNotServed
     EXPECT_EQ(answer.use, CacheUse::None);
     EXPECT_EQ(answer.forecast, nullptr);
     EXPECT_EQ(fetches, 2);
+}
+
+TEST_F(ForecastCacheTest, AfterTheStationsMidnightTheNextDaysAreServedForOneDay) {
+    dayCount = 7;
+    ForecastCache cache = MakeCache();
+    ASSERT_EQ(cache.Get("27612").use, CacheUse::Miss);
+    providerFails = true;
+    const auto servedFrom = [&] {
+        const CacheAnswer answer = cache.Get("27612");
+        return answer.forecast ? answer.forecast->days.front().date : year_month_day{};
+    };
+    // 00:30 on the 18th at the station: the 18th is the first day served.
+    wallNow = sys_days{year{2026} / December / 17} + 21h + 30min;
+    now += 31min;
+    EXPECT_EQ(servedFrom(), year{2026} / December / 18);
+    EXPECT_EQ(cache.Get("27612").forecast->days.size(), 6u);
+    // A day later the forecast is too old to be served.
+    wallNow += 24h;
+    now += 2min;
+    EXPECT_EQ(servedFrom(), year_month_day{});
+}
+
+TEST_F(ForecastCacheTest, AWaitForAnotherRequestsUpstreamRequestEndsAtItsDeadline) {
+    slowFetch = true;  // 200 ms of real time
+    ForecastCache cache = MakeCache();
+    std::thread first([&] { cache.Get("27612"); });
+    while (fetches == 0) std::this_thread::yield();
+    const CacheAnswer waited = cache.Get("27612", steady_clock::now() + 20ms);
+    EXPECT_EQ(waited.use, CacheUse::None);
+    EXPECT_FALSE(waited.fetched.has_value());
+    first.join();
+    EXPECT_EQ(cache.Get("27612").use, CacheUse::Hit);
+    EXPECT_EQ(fetches, 1);
+}
+
+TEST_F(ForecastCacheTest, PeekAnswersOnlyWithAFreshForecast) {
+    ForecastCache cache = MakeCache();
+    EXPECT_FALSE(cache.Peek("27612").has_value());
+    cache.Get("27612");
+    EXPECT_EQ(cache.Peek("27612")->use, CacheUse::Hit);
+    now += 30min;
+    EXPECT_FALSE(cache.Peek("27612").has_value());
+    EXPECT_EQ(fetches, 1);
 }
 
 TEST_F(ForecastCacheTest, NothingCachedAndAFailingProviderGiveNothing) {

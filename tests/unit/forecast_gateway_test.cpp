@@ -52,9 +52,25 @@ std::string FixtureFromToday() {
     return json;
 }
 
+// The recorded answer with every daily value from the second day on null, as the
+// provider sends where it has no data.
+std::string NoValues(std::string json) {
+    for (const std::string series :
+         {"weather_code", "temperature_2m_max", "temperature_2m_min", "wind_speed_10m_max"}) {
+        const std::size_t open = json.find("\"" + series + "\":[");
+        const std::size_t first = json.find(',', open);
+        const std::size_t close = json.find(']', open);
+        std::string nulls;
+        for (std::size_t at = first; at < close; at = json.find(',', at + 1)) nulls += ",null";
+        json.replace(first, close - first, nulls);
+    }
+    return json;
+}
+
 // The service in front of a stand-in provider on 127.0.0.1. The stand-in answers
 // by the latitude asked for: 55.83 with the recorded forecast, 1 with status 500,
-// 2 not at all (it hangs), 3 with garbage, 4 with an empty body.
+// 2 not at all (it hangs), 3 with garbage, 4 with an empty body, 5 with a well-formed
+// answer that has no values (no forecast for the place).
 class ForecastGatewayTest : public TempHomeTest {
 protected:
     void SetUp() override {
@@ -75,6 +91,8 @@ protected:
                 response.set_content("<html>Service Unavailable</html>", "text/html");
             } else if (latitude == "4") {
                 response.set_content("", "application/json");
+            } else if (latitude == "5") {
+                response.set_content(NoValues(fixture), "application/json");
             } else {
                 response.status = 500;
                 response.set_content("{\"error\":true,\"reason\":\"down\"}", "application/json");
@@ -82,10 +100,11 @@ protected:
         });
         upstream.Start();
         WriteFile(Root() / "mclist.dat",
-                  "27612;\xcc\xee\xf1\xea\xe2\xe0\r\n10001;A\r\n10002;B\r\n10003;C\r\n10004;D\r\n");
+                  "27612;\xcc\xee\xf1\xea\xe2\xe0\r\n10001;A\r\n10002;B\r\n"
+                  "10003;C\r\n10004;D\r\n10005;E\r\n");
         WriteFile(Root() / "stations.csv",
                   "code,latitude,longitude,altitude\n27612,55.83,37.62,156\n10001,1,0,0\n"
-                  "10002,2,0,0\n10003,3,0,0\n10004,4,0,0\n");
+                  "10002,2,0,0\n10003,3,0,0\n10004,4,0,0\n10005,5,0,0\n");
     }
 
     void TearDown() override {
@@ -194,7 +213,7 @@ TEST_F(ForecastGatewayTest, AFailingProviderKeepsTheCachedForecast) {
     EXPECT_EQ(upstreamRequests, 2);
 }
 
-TEST_F(ForecastGatewayTest, WithNothingCachedAFailingProviderGivesAnEmptyAnswerInTime) {
+TEST_F(ForecastGatewayTest, WithNothingCachedAFailingProviderIsReportedAsUnreachableInTime) {
     Start();
     std::vector<std::thread> clients;
     for (const char* station : {"10001", "10002", "10003", "10004"}) {
@@ -202,18 +221,18 @@ TEST_F(ForecastGatewayTest, WithNothingCachedAFailingProviderGivesAnEmptyAnswerI
             const auto started = steady_clock::now();
             const auto result = Get(std::string("/rppr.php?s=") + station);
             ASSERT_TRUE(result) << station;
-            EXPECT_EQ(result->status, 200) << station;
+            EXPECT_EQ(result->status, 503) << station;
             EXPECT_EQ(result->body, "") << station;
-            EXPECT_LT(steady_clock::now() - started, 20s) << station;
+            EXPECT_LT(steady_clock::now() - started, 17s) << station;
         });
     }
     for (std::thread& client : clients) client.join();
 
-    // The program then says there is no data, not that the connection failed.
+    // The program then says that it cannot connect, which is true.
     WriteFile(Root() / "VIdorod.ini", "[pr]\r\nstan=1\r\n");
     const FakeForecastView view =
         RefreshOnce(base_, {Root() / "VIdorod.ini", Root() / "mclist.dat"});
-    EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoDataMessage)});
+    EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoConnectionMessage)});
     const auto page = Get("/forecasts5000/10003");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 503);
@@ -222,6 +241,48 @@ TEST_F(ForecastGatewayTest, WithNothingCachedAFailingProviderGivesAnEmptyAnswerI
     const auto moscow = Get("/rppr.php?s=27612");
     ASSERT_TRUE(moscow);
     EXPECT_FALSE(moscow->body.empty());
+}
+
+TEST_F(ForecastGatewayTest, RequestsWaitingForAHangingProviderHoldUpNoOther) {
+    std::string stations = ReadBytes(Root() / "stations.csv").value();
+    for (int i = 0; i < 50; ++i) stations += std::to_string(20000 + i) + ",2,0,0\n";
+    WriteFile(Root() / "stations.csv", stations);
+    Start();
+    const auto cached = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(cached);
+    std::atomic<int> answered{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 50; ++i) {
+        clients.emplace_back([this, i, &answered] {
+            const auto result = Get("/rppr.php?s=" + std::to_string(20000 + i));
+            ++answered;
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->status, 503);
+        });
+    }
+    while (upstreamRequests < 3) std::this_thread::sleep_for(10ms);
+    // Answered from the cache while all fifty still wait for the provider.
+    const auto again = Get("/rppr.php?s=27612");
+    EXPECT_EQ(answered, 0);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->body, cached->body);
+    for (std::thread& client : clients) client.join();
+}
+
+TEST_F(ForecastGatewayTest, AProviderWithoutAForecastForThePlaceMeansNoData) {
+    Start();
+    // Asked twice: the second answer comes from what the first found out.
+    for (int i = 0; i < 2; ++i) {
+        const auto result = Get("/rppr.php?s=10005");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 200);
+        EXPECT_EQ(result->body, "");
+    }
+    EXPECT_EQ(upstreamRequests, 1);
+    WriteFile(Root() / "VIdorod.ini", "[pr]\r\nstan=5\r\n");
+    const FakeForecastView view =
+        RefreshOnce(base_, {Root() / "VIdorod.ini", Root() / "mclist.dat"});
+    EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoDataMessage)});
 }
 
 }  // namespace

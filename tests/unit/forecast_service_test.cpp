@@ -13,6 +13,7 @@
 #include "forecast/refresh_cycle.h"
 #include "forecast_formats.h"
 #include "forecast_generator.h"
+#include "service_process.h"
 #include "settings/city_list.h"
 #include "settings/file_io.h"
 #include "station_catalogue.h"
@@ -64,25 +65,6 @@ TEST(StationCatalogue, ReadsTheShippedFileAndRefusesMalformedLines) {
     EXPECT_DOUBLE_EQ(stations.at("27612").altitude, 156);
     EXPECT_THROW(service::LoadStationLocations("/nonexistent/stations.csv"), std::runtime_error);
 }
-
-// Starts the service with the given options and reads the address it listens on.
-class ServiceProcessTest : public TempHomeTest {
-protected:
-    void Start(std::vector<std::string> options) {
-        options.insert(options.begin(), VELMARO_FORECAST_SERVICE_BINARY);
-        service_ = std::make_unique<ChildProcess>(std::move(options));
-        ASSERT_TRUE(service_->Started());
-        const std::string first = service_->NextLine();
-        const std::string prefix = "listening on ";
-        ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
-        base_ = first.substr(prefix.size(), first.find(' ', prefix.size()) - prefix.size());
-    }
-
-    std::string NextLogLine() { return service_->NextLine(); }
-
-    std::unique_ptr<ChildProcess> service_;
-    std::string base_;
-};
 
 class GeneratedServiceTest : public ServiceProcessTest {
 protected:

@@ -87,7 +87,7 @@ TEST(ParseOpenMeteoForecast, ReadsARecordedAnswer) {
     EXPECT_EQ(second.windSpeed, 15);  // 14.5, and with snow (73) a blizzard
     EXPECT_EQ(second.condition, 17);
     EXPECT_EQ(second.windDir, 360);
-    EXPECT_EQ(second.precipChance, 0);  // null
+    EXPECT_EQ(second.precipChance, std::nullopt);  // null: unknown, not 0
     EXPECT_EQ(second.nightPressure, 743);
     EXPECT_EQ(second.dayPressure, 739);
 
@@ -103,12 +103,13 @@ std::string Edited(std::string text, const std::string& from, const std::string&
     return text.replace(at, from.size(), to);
 }
 
-TEST(ParseOpenMeteoForecast, AMissingPrecipitationChanceReadsAsZero) {
+TEST(ParseOpenMeteoForecast, AMissingPrecipitationChanceIsUnknown) {
     const std::string json =
         Edited(Fixture(), ",\"precipitation_probability_max\":[10,null,80,0,60,40,5]", "");
     const auto forecast = ParseOpenMeteoForecast(json);
     ASSERT_TRUE(forecast.has_value());
-    for (const ForecastDay& day : forecast->days) EXPECT_EQ(day.precipChance, 0);
+    EXPECT_EQ(forecast->days.size(), 7u);
+    for (const ForecastDay& day : forecast->days) EXPECT_EQ(day.precipChance, std::nullopt);
 }
 
 TEST(ParseOpenMeteoForecast, DaysEndAtTheFirstIncompleteOne) {
@@ -122,6 +123,13 @@ TEST(ParseOpenMeteoForecast, DaysEndAtTheFirstIncompleteOne) {
     EXPECT_EQ(noPressure->days.size(), 3u);
 }
 
+TEST(ParseOpenMeteoForecast, WhereTheProviderHasNoValuesTheDaysEnd) {
+    // Nulls say the provider has no data there: an answer, with fewer days.
+    const auto twoDays = ParseOpenMeteoForecast(Edited(Fixture(), "[3,73,61,", "[3,73,null,"));
+    ASSERT_TRUE(twoDays.has_value());
+    EXPECT_EQ(twoDays->days.size(), 2u);
+}
+
 TEST(ParseOpenMeteoForecast, RefusesWhatWasNotAskedFor) {
     const std::string fixture = Fixture();
     for (const std::string& json :
@@ -130,7 +138,12 @@ TEST(ParseOpenMeteoForecast, RefusesWhatWasNotAskedFor) {
           fixture.substr(0, fixture.size() / 2), Edited(fixture, "[3,73,61,", "[3,\"x\",61,"),
           Edited(fixture, "\"2026-12-18\"", "\"2026-02-30\""),
           Edited(fixture, "[-2.5,-0.5,", "[-2.5,1e308,"),
-          Edited(fixture, "\"hourly\":{", "\"hourly_\":{")}) {
+          Edited(fixture, "\"hourly\":{", "\"hourly_\":{"),
+          // Units other than those asked for.
+          Edited(fixture, "\"temperature_2m_max\":\"°C\"", "\"temperature_2m_max\":\"°F\""),
+          Edited(fixture, "\"wind_speed_10m_max\":\"m/s\"", "\"wind_speed_10m_max\":\"km/h\""),
+          Edited(fixture, "\"surface_pressure\":\"hPa\"", "\"surface_pressure\":\"mmHg\""),
+          Edited(fixture, "\"daily_units\":", "\"daily_units_\":")}) {
         EXPECT_FALSE(ParseOpenMeteoForecast(json).has_value()) << json.substr(0, 80);
     }
 }

@@ -1,0 +1,269 @@
+#include "http_server.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <charconv>
+#include <condition_variable>
+#include <microhttpd.h>
+#include <mutex>
+#include <set>
+
+#include "listen_socket.h"
+
+namespace velmaro::service {
+namespace {
+
+bool SameAsciiText(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string Value(const std::vector<std::pair<std::string, std::string>>& pairs,
+                  std::string_view name, bool anyCase) {
+    for (const auto& [key, value] : pairs)
+        if (anyCase ? SameAsciiText(key, name) : key == name) return value;
+    return {};
+}
+
+}  // namespace
+
+bool HttpRequest::HasParameter(std::string_view name) const {
+    return std::any_of(query.begin(), query.end(), [&](const auto& p) { return p.first == name; });
+}
+
+std::string HttpRequest::Parameter(std::string_view name) const {
+    return Value(query, name, false);
+}
+
+std::string HttpRequest::Header(std::string_view name) const { return Value(headers, name, true); }
+
+std::string AddressAndPort(const std::string& address, int port) {
+    const bool ipv6 = address.find(':') != std::string::npos;
+    return (ipv6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
+}
+
+// One request, from its request line to its answer. The connection's slot and the
+// handler's Reply share it, so a late Reply finds it still there.
+struct Exchange {
+    std::mutex mutex;
+    HttpServer::State* server = nullptr;
+    MHD_Connection* connection = nullptr;
+    HttpRequest request;
+    std::optional<HttpResponse> response;
+    std::size_t received = 0;
+    bool started = false;    // the handler has it, or the answer needs none
+    bool replied = false;    // a Reply came; later ones are ignored
+    bool suspended = false;  // the connection waits for the Reply
+};
+
+struct HttpServer::State {
+    HttpServer::Handler handler;
+    HttpServer::Logger logger;
+    HttpLimits limits;
+    MHD_Daemon* daemon = nullptr;
+    MHD_socket listening = MHD_INVALID_SOCKET;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<std::shared_ptr<Exchange>> waiting;  // suspended until their Reply
+    int inFlight = 0;
+
+    void Deliver(const std::shared_ptr<Exchange>& exchange, HttpResponse response);
+};
+
+namespace {
+
+using Slot = std::shared_ptr<Exchange>;
+
+HttpResponse Plain(int status, std::string body) {
+    return {status, "text/plain; charset=utf-8", std::move(body), {}, {}};
+}
+
+void* StartExchange(void* cls, const char* uri, MHD_Connection* connection) {
+    auto* server = static_cast<HttpServer::State*>(cls);
+    auto exchange = std::make_shared<Exchange>();
+    exchange->server = server;
+    exchange->connection = connection;
+    exchange->request.target = uri != nullptr ? uri : "";
+    {
+        const std::lock_guard lock(server->mutex);
+        ++server->inFlight;
+    }
+    return new Slot(std::move(exchange));
+}
+
+void EndExchange(void* cls, MHD_Connection*, void** slot, MHD_RequestTerminationCode) {
+    auto* server = static_cast<HttpServer::State*>(cls);
+    if (*slot == nullptr) return;
+    delete static_cast<Slot*>(*slot);
+    *slot = nullptr;
+    const std::lock_guard lock(server->mutex);
+    --server->inFlight;
+    server->changed.notify_all();
+}
+
+// Values as sent, NUL bytes included.
+MHD_Result Collect(void* cls, MHD_ValueKind, const char* key, size_t keySize, const char* value,
+                   size_t valueSize) {
+    static_cast<std::vector<std::pair<std::string, std::string>>*>(cls)->emplace_back(
+        key != nullptr ? std::string(key, keySize) : std::string(),
+        value != nullptr ? std::string(value, valueSize) : std::string());
+    return MHD_YES;
+}
+
+MHD_Result Send(Exchange& exchange) {
+    const HttpResponse& answer = *exchange.response;
+    MHD_Response* response = MHD_create_response_from_buffer(
+        answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
+    if (response == nullptr) return MHD_NO;
+    if (!answer.contentType.empty())
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType.c_str());
+    for (const auto& [name, value] : answer.headers)
+        MHD_add_response_header(response, name.c_str(), value.c_str());
+    const MHD_Result queued =
+        MHD_queue_response(exchange.connection, static_cast<unsigned>(answer.status), response);
+    MHD_destroy_response(response);
+    exchange.server->logger(exchange.request, answer);
+    return queued;
+}
+
+std::optional<std::size_t> ContentLength(const HttpRequest& request) {
+    const std::string text = request.Header("Content-Length");
+    std::size_t length = 0;
+    if (text.empty() ||
+        std::from_chars(text.data(), text.data() + text.size(), length).ec != std::errc())
+        return std::nullopt;
+    return length;
+}
+
+MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                  const char* version, const char* uploadData, size_t* uploadSize,
+                  void** slotPointer) {
+    auto* server = static_cast<HttpServer::State*>(cls);
+    const Slot exchange = *static_cast<Slot*>(*slotPointer);
+    std::unique_lock lock(exchange->mutex);
+    HttpRequest& request = exchange->request;
+    if (request.method.empty()) {
+        request.method = method;
+        request.path = url;
+        request.version = version;
+        MHD_get_connection_values_n(connection, MHD_HEADER_KIND, Collect, &request.headers);
+        MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, Collect, &request.query);
+        const std::size_t limit = server->limits.maxRequestBytes;
+        if (ContentLength(request).value_or(0) <= limit) {
+            // The headers are in. Answered now, the connection could not be kept
+            // alive: the answer waits for the call that says the body is in.
+            return MHD_YES;
+        }
+        exchange->replied = exchange->started = true;
+        exchange->response = Plain(413, "Request too large\n");
+        return Send(*exchange);
+    }
+    if (*uploadSize != 0) {
+        // The service reads no bodies: counted against the limit and dropped.
+        exchange->received += *uploadSize;
+        *uploadSize = 0;
+        if (exchange->received > server->limits.maxRequestBytes && !exchange->started) {
+            exchange->replied = exchange->started = true;
+            exchange->response = Plain(413, "Request too large\n");
+        }
+        if (!exchange->response) return MHD_YES;
+    }
+    (void)uploadData;
+    if (!exchange->started) {
+        exchange->started = true;
+        lock.unlock();
+        server->handler(request, [exchange](HttpResponse response) {
+            exchange->server->Deliver(exchange, std::move(response));
+        });
+        lock.lock();
+    }
+    if (exchange->response) return Send(*exchange);
+    exchange->suspended = true;
+    {
+        const std::lock_guard serverLock(server->mutex);
+        server->waiting.insert(exchange);
+    }
+    MHD_suspend_connection(connection);
+    return MHD_YES;
+}
+
+}  // namespace
+
+void HttpServer::State::Deliver(const std::shared_ptr<Exchange>& exchange, HttpResponse response) {
+    const std::lock_guard lock(exchange->mutex);
+    if (exchange->replied) return;
+    exchange->replied = true;
+    exchange->response = std::move(response);
+    if (!exchange->suspended) return;  // the access handler sends it when the handler returns
+    exchange->suspended = false;
+    {
+        const std::lock_guard serverLock(mutex);
+        waiting.erase(exchange);
+    }
+    MHD_resume_connection(exchange->connection);
+}
+
+HttpServer::HttpServer(Handler handler, Logger logger, HttpLimits limits)
+    : state_(std::make_unique<State>()) {
+    state_->handler = std::move(handler);
+    state_->logger = std::move(logger);
+    state_->limits = limits;
+}
+
+HttpServer::~HttpServer() { Finish(std::chrono::milliseconds(0)); }
+
+std::optional<std::string> HttpServer::Listen(const std::string& address, int port) {
+    ListenSocket socket = OpenListenSocket(address, port, state_->limits.backlog);
+    if (socket.socket == MHD_INVALID_SOCKET) return socket.error;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME |
+                     MHD_USE_ERROR_LOG;
+    if (socket.ipv6) flags |= MHD_USE_IPv6;
+    state_->daemon = MHD_start_daemon(
+        flags, 0, nullptr, nullptr, Access, state_.get(), MHD_OPTION_LISTEN_SOCKET, socket.socket,
+        MHD_OPTION_URI_LOG_CALLBACK, StartExchange, state_.get(), MHD_OPTION_NOTIFY_COMPLETED,
+        EndExchange, state_.get(), MHD_OPTION_CONNECTION_LIMIT, state_->limits.connections,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, state_->limits.connectionsPerClient,
+        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(state_->limits.idleTimeout.count()),
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, state_->limits.maxRequestBytes,
+        MHD_OPTION_THREAD_POOL_SIZE, state_->limits.threads, MHD_OPTION_END);
+    if (state_->daemon == nullptr) {
+        CloseSocket(socket.socket);
+        return "the HTTP server does not start";
+    }
+    state_->listening = socket.socket;
+    port_ = socket.port;
+    return std::nullopt;
+}
+
+void HttpServer::StopAccepting() {
+    State& state = *state_;
+    if (state.daemon == nullptr || state.listening == MHD_INVALID_SOCKET) return;
+    const MHD_socket listening = MHD_quiesce_daemon(state.daemon);
+    if (listening != MHD_INVALID_SOCKET) CloseSocket(listening);
+    state.listening = MHD_INVALID_SOCKET;
+}
+
+void HttpServer::Finish(std::chrono::milliseconds grace) {
+    State& state = *state_;
+    if (state.daemon == nullptr) return;
+    StopAccepting();
+    std::unique_lock lock(state.mutex);
+    state.changed.wait_for(lock, grace, [&] { return state.inFlight == 0; });
+    // What still waits for an answer gets one, so that no client is cut off mid-way.
+    const std::set<std::shared_ptr<Exchange>> waiting = state.waiting;
+    lock.unlock();
+    for (const auto& exchange : waiting)
+        state.Deliver(exchange, Plain(503, "The service is stopping\n"));
+    lock.lock();
+    state.changed.wait_for(lock, std::chrono::milliseconds(500),
+                           [&] { return state.waiting.empty() && state.inFlight == 0; });
+    lock.unlock();
+    MHD_stop_daemon(state.daemon);
+    state.daemon = nullptr;
+}
+
+}  // namespace velmaro::service

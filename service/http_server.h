@@ -1,0 +1,84 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmaro::service {
+
+struct HttpRequest {
+    std::string method;
+    std::string target;  // path and query as sent, for the log
+    std::string path;    // decoded
+    std::string version;
+    std::vector<std::pair<std::string, std::string>> query;  // decoded, in order
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    bool HasParameter(std::string_view name) const;
+    std::string Parameter(std::string_view name) const;  // empty when absent
+    std::string Header(std::string_view name) const;     // case-insensitive; empty when absent
+};
+
+struct HttpResponse {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string note;  // added to the request's log line
+};
+
+// What one copy of the server accepts. An idle or slow connection costs a socket,
+// never a thread: the limits bound how many sockets one client and all together hold.
+struct HttpLimits {
+    unsigned connections = 1000;
+    unsigned connectionsPerClient = 64;
+    std::chrono::seconds idleTimeout{15};     // without a byte in either direction
+    std::size_t maxRequestBytes = 64 * 1024;  // headers and body together; beyond: 413
+    unsigned backlog = 128;
+    unsigned threads = 2;
+};
+
+// An HTTP/1.1 server on libmicrohttpd's event-driven core. A handler answers through
+// the Reply it is given, at once or later from any thread (the connection waits
+// without holding a thread meanwhile); it must reply exactly once. Keep-alive and
+// pipelined requests are answered in order.
+class HttpServer {
+public:
+    using Reply = std::function<void(HttpResponse)>;
+    using Handler = std::function<void(const HttpRequest&, Reply)>;
+    // Called once a request has been answered, with its log line's parts.
+    using Logger = std::function<void(const HttpRequest&, const HttpResponse&)>;
+
+    HttpServer(Handler handler, Logger logger, HttpLimits limits = {});
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Listens on a numeric IPv4 or IPv6 address; port 0 takes any free port. No
+    // other program may listen on the same address and port at the same time.
+    // Returns the reason on failure, e.g. "address in use".
+    std::optional<std::string> Listen(const std::string& address, int port);
+    int Port() const { return port_; }
+
+    // Stops accepting connections: new ones are refused.
+    void StopAccepting();
+    // Then waits up to `grace` for the requests in flight, answers what still waits
+    // for a Reply with 503 and closes everything.
+    void Finish(std::chrono::milliseconds grace);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+    int port_ = 0;
+};
+
+// "address:port", with brackets around an IPv6 address.
+std::string AddressAndPort(const std::string& address, int port);
+
+}  // namespace velmaro::service
