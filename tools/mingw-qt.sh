@@ -1,25 +1,17 @@
 #!/usr/bin/env bash
-# Qt for the MinGW-w64 cross-build, from Debian's own qt6-base source package (the
-# host's Qt version, whose moc, rcc and uic the build uses): Core, Gui, Widgets, Test,
-# Network without TLS (the program's one-instance pipe) and the Windows and offscreen
-# platform plugins, as shared libraries. Prints how long each step took.
-#   tools/mingw-qt.sh LINK
-#
-# Qt is built once per machine into a cache outside the clone,
+# Qt for the MinGW-w64 cross-build (tools/mingw-qt-build.sh), built once per machine
+# into a cache outside the clone,
 # ${VELMARO_CACHE_DIR:-${XDG_CACHE_HOME:-~/.cache}/velmaro}/mingw-qt/<version>-<hash>,
-# keyed by the Qt version and a hash of this script and the toolchain file; LINK is
-# made a symbolic link to it. The prefix is installed into a staging folder and renamed
-# into place, so a build that stops half-way leaves nothing that a later run would use.
-#
-# Debian's source leaves out the tablet header the Windows plugin includes; Wine's
-# development package (LGPL, fetched, not installed) has an equivalent one, which an
-# adapter header gives the two names Qt expects. The plugin also needs one guard for
-# a build without OpenGL.
+# keyed by the Qt version (the host's, whose moc, rcc and uic the build uses) and a
+# hash of the build script and the toolchain file. LINK is made a symbolic link to it.
+# The prefix is installed into a staging folder and renamed into place, so a build
+# that stops half-way leaves nothing that a later run would use.
+#   tools/mingw-qt.sh LINK
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-link=$1
+link=$(realpath -m "$1")
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-key=$(cat "$here/mingw-qt.sh" "$here/../cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-16)
+key=$(cat "$here/mingw-qt-build.sh" "$here/../cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-16)
 cache=${VELMARO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/velmaro}/mingw-qt
 prefix=$cache/qt6-base-$version-$key
 use_prefix() { mkdir -p "$(dirname "$link")" && ln -sfn "$prefix" "$link"; }
@@ -31,60 +23,8 @@ fi
 mkdir -p "$cache"
 work=$(mktemp -d "$cache/building.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-source "$here/debian-source.sh"
-started=$SECONDS
-step() { echo "mingw qt: $1 after $((SECONDS - started)) s"; }
-
-if ! debian_source_fetch "$work" "$work/apt-source.log" "qt6-base=$version" ||
-   ! debian_binary_fetch "$work" libwine-dev; then
-  echo "mingw qt: apt-get could not fetch qt6-base $version's source or libwine-dev:" >&2
-  cat "$work/apt-source.log" >&2
-  exit 1
-fi
-cd "$work"
-dpkg-source -x qt6-base_*.dsc qtbase >/dev/null
-dpkg-deb -x libwine-dev_*.deb wine
-step "sources unpacked"
-
-wintab=qtbase/src/3rdparty/wintab
-mkdir -p "$wintab"
-cp wine/usr/include/wine/wine/windows/wintab.h "$wintab/wine-wintab.h"
-cp wine/usr/include/wine/wine/windows/pktdef.h "$wintab/pktdef.h"
-cat >"$wintab/wintab.h" <<'HEADER'
-/* Wine's wintab.h with the two macros Wine's own headers would supply. */
-#pragma once
-#include <windows.h>
-#ifndef DECL_WINELIB_TYPE_AW
-#  ifdef UNICODE
-#    define DECL_WINELIB_TYPE_AW(type) typedef type##W type;
-#  else
-#    define DECL_WINELIB_TYPE_AW(type) typedef type##A type;
-#  endif
-#endif
-#ifndef API
-#  define API WINAPI
-#endif
-#include "wine-wintab.h"
-HEADER
-sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
-  qtbase/src/plugins/platforms/windows/qwindowswindow.cpp
-
-mkdir build
-(cd build && cmake ../qtbase -G Ninja \
-   -DCMAKE_TOOLCHAIN_FILE="$here/../cmake/mingw-w64-x86_64.cmake" \
-   -DVELMARO_TOOLCHAIN_COMPILERS_ONLY=ON \
-   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-   -DFEATURE_ssl=OFF -DFEATURE_schannel=OFF -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF \
-   -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF -DFEATURE_xml=OFF >"$work/configure.log" 2>&1) ||
-  { echo "mingw qt: configure failed:" >&2; tail -n 50 "$work/configure.log" >&2; exit 1; }
-step "configured"
-cmake --build build -j "$(nproc)" >"$work/build.log" 2>&1 ||
-  { echo "mingw qt: build failed:" >&2; tail -n 50 "$work/build.log" >&2; exit 1; }
-step "built"
-DESTDIR="$work/stage" cmake --install build >/dev/null
+"$here/mingw-qt-build.sh" "$version" "$prefix" "$work/stage" "$work"
 # A run that finished first in the meantime wins; its prefix is as good as this one.
 mv -T "$work/stage$prefix" "$prefix" 2>/dev/null || [[ -d "$prefix" ]]
-step "installed into $prefix ($(du -sh "$prefix" | cut -f1))"
+echo "mingw qt: installed into $prefix ($(du -sh "$prefix" | cut -f1))"
 use_prefix
