@@ -54,6 +54,8 @@ void ForecastRoutes::Answer(const HttpRequest& request, const HttpServer::Reply&
         AnswerWithForecast(code, Form::WeekPage, reply);
     } else if (path == "/health") {
         reply(Text(200, "ok\n"));
+    } else if (path == "/metrics" && metrics_) {
+        reply({200, "text/plain; version=0.0.4; charset=utf-8", metrics_(), {}, {}});
     } else {
         reply(Text(404, "Not Found\n"));
     }

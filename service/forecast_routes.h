@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -15,14 +16,16 @@ using StationNames = std::map<std::string, std::string>;
 
 // The program's requests: the payload and the week page tail (/rppr.php), the
 // official text (/rpprof.php) and the week pages (/forecasts, /forecasts5000/CODE);
-// and /health for operators. A request whose answer needs the provider waits on
+// and /health and /metrics for operators. A request whose answer needs the provider waits on
 // `waits`, kLongestWait at most. All three must outlive the routes.
 class ForecastRoutes {
 public:
     static constexpr std::chrono::seconds kLongestWait{15};
 
-    ForecastRoutes(ForecastSource& source, const StationNames& names, WorkerPool& waits)
-        : source_(source), names_(names), waits_(waits) {}
+    // `metrics` gives the text of GET /metrics.
+    ForecastRoutes(ForecastSource& source, const StationNames& names, WorkerPool& waits,
+                   std::function<std::string()> metrics = {})
+        : source_(source), names_(names), waits_(waits), metrics_(std::move(metrics)) {}
 
     void Answer(const HttpRequest& request, const HttpServer::Reply& reply) const;
 
@@ -36,6 +39,7 @@ private:
     ForecastSource& source_;
     const StationNames& names_;
     WorkerPool& waits_;
+    std::function<std::string()> metrics_;
 };
 
 }  // namespace velmaro::service

@@ -1,5 +1,7 @@
 #include "forecast_source.h"
 
+#include <atomic>
+
 #include "forecast_cache.h"
 #include "forecast_generator.h"
 #include "open_meteo.h"
@@ -44,11 +46,16 @@ DataCredit OpenMeteoCredit() {
 
 class OpenMeteoSource : public ForecastSource {
 public:
-    OpenMeteoSource(StationLocations stations, std::string upstream, std::chrono::minutes lifetime)
+    OpenMeteoSource(StationLocations stations, OpenMeteoAccess access, ServiceMetrics& metrics,
+                    std::function<void(const std::string&)> say)
         : stations_(std::move(stations)),
-          client_(std::move(upstream)),
+          apiKey_(std::move(access.apiKey)),
+          metrics_(metrics),
+          say_(std::move(say)),
+          budget_(access.callsPerMinute, access.callsPerDay),
+          client_(std::move(access.upstream)),
           cache_(
-              lifetime, [this](const std::string& station) { return Fetch(station); },
+              access.cacheLifetime, [this](const std::string& station) { return Fetch(station); },
               ForecastCache::kDefaultCapacity, CacheClock{},
               [this](std::function<void()> work) { return fetchers_.Submit(std::move(work)); }) {}
 
@@ -62,14 +69,19 @@ public:
             return ServedForecast{{}, {}, "station=" + station + " unknown"};
         const auto answer = cache_.Peek(station);
         if (!answer) return std::nullopt;
+        metrics_.CountCacheAnswer(answer->use);
         return Served(station, *answer);
     }
 
     ServedForecast Forecast(const std::string& station,
                             std::chrono::steady_clock::time_point deadline) override {
         if (auto ready = Ready(station)) return std::move(*ready);
-        return Served(station, cache_.Get(station, deadline));
+        const CacheAnswer answer = cache_.Get(station, deadline);
+        metrics_.CountCacheAnswer(answer.use);
+        return Served(station, answer);
     }
+
+    std::optional<UpstreamBudget::Left> BudgetLeft() override { return budget_.Remaining(); }
 
 private:
     static ServedForecast Served(const std::string& station, const CacheAnswer& answer) {
@@ -84,7 +96,25 @@ private:
     }
 
     FetchOutcome Fetch(const std::string& station) {
-        const UpstreamAnswer answer = client_.Get(OpenMeteoQuery(stations_.at(station)));
+        if (!budget_.Take()) {
+            metrics_.CountOverBudget();
+            // One line when the budget runs out, not one per refused call.
+            if (!overBudget_.exchange(true))
+                say_(
+                    "upstream budget used up: no provider calls "
+                    "until it renews; cached forecasts are served");
+            return {std::nullopt, {0, {}, "over the upstream budget"}};
+        }
+        overBudget_ = false;
+        std::string query = OpenMeteoQuery(stations_.at(station));
+        if (!apiKey_.empty()) query += "&apikey=" + apiKey_;
+        const UpstreamAnswer answer = client_.Get(query);
+        FetchOutcome outcome = Understood(answer);
+        metrics_.CountProviderCall(!outcome.forecast, answer.took);
+        return outcome;
+    }
+
+    static FetchOutcome Understood(const UpstreamAnswer& answer) {
         FetchOutcome outcome{std::nullopt, {answer.status, answer.took, answer.error}};
         if (answer.status >= 200 && answer.status <= 299) {
             outcome.forecast = ParseOpenMeteoForecast(answer.body);
@@ -105,6 +135,11 @@ private:
     static constexpr unsigned kUpstreamRequestsAtOnce = 8;
 
     StationLocations stations_;
+    std::string apiKey_;
+    ServiceMetrics& metrics_;
+    std::function<void(const std::string&)> say_;
+    UpstreamBudget budget_;
+    std::atomic<bool> overBudget_{false};
     UpstreamClient client_;
     ForecastCache cache_;
     // Last, so that it stops (and waits for the requests it runs) before the rest goes.
@@ -117,10 +152,11 @@ std::unique_ptr<ForecastSource> MakeGeneratedSource(StationLocations stations) {
     return std::make_unique<GeneratedSource>(std::move(stations));
 }
 
-std::unique_ptr<ForecastSource> MakeOpenMeteoSource(StationLocations stations, std::string upstream,
-                                                    std::chrono::minutes cacheLifetime) {
-    return std::make_unique<OpenMeteoSource>(std::move(stations), std::move(upstream),
-                                             cacheLifetime);
+std::unique_ptr<ForecastSource> MakeOpenMeteoSource(StationLocations stations,
+                                                    OpenMeteoAccess access, ServiceMetrics& metrics,
+                                                    std::function<void(const std::string&)> say) {
+    return std::make_unique<OpenMeteoSource>(std::move(stations), std::move(access), metrics,
+                                             std::move(say));
 }
 
 }  // namespace velmaro::service

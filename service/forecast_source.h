@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,7 +9,9 @@
 
 #include "forecast_day.h"
 #include "forecast_formats.h"
+#include "service_metrics.h"
 #include "station_catalogue.h"
+#include "upstream_budget.h"
 
 namespace velmaro::service {
 
@@ -34,13 +37,27 @@ public:
     // the source does not know get no forecast.
     virtual ServedForecast Forecast(const std::string& station,
                                     std::chrono::steady_clock::time_point deadline) = 0;
+    // Provider calls left, for the metrics; nothing for a source without a provider.
+    virtual std::optional<UpstreamBudget::Left> BudgetLeft() { return std::nullopt; }
 };
 
 // Generated numbers for every station of the catalogue: tests and the offline demo.
 std::unique_ptr<ForecastSource> MakeGeneratedSource(StationLocations stations);
 
-// Real forecasts from Open-Meteo at `upstream`, cached per station.
-std::unique_ptr<ForecastSource> MakeOpenMeteoSource(StationLocations stations, std::string upstream,
-                                                    std::chrono::minutes cacheLifetime);
+// How the service reaches Open-Meteo.
+struct OpenMeteoAccess {
+    std::string upstream;  // the provider's base address
+    std::string apiKey;    // for the subscription host; empty: the free API
+    std::chrono::minutes cacheLifetime{30};
+    int callsPerMinute = UpstreamBudget::kDefaultPerMinute;
+    int callsPerDay = UpstreamBudget::kDefaultPerDay;
+};
+
+// Real forecasts from Open-Meteo, cached per station, within the upstream budget.
+// `say` writes a line of its own to the log (the budget running out); `metrics` must
+// outlive the source.
+std::unique_ptr<ForecastSource> MakeOpenMeteoSource(StationLocations stations,
+                                                    OpenMeteoAccess access, ServiceMetrics& metrics,
+                                                    std::function<void(const std::string&)> say);
 
 }  // namespace velmaro::service

@@ -2,7 +2,10 @@
 // Open-Meteo, cached per station, or with generated ones for tests and the offline
 // demo. It listens on 127.0.0.1 unless told otherwise, logs one line a request, and
 // stops on SIGTERM or SIGINT after finishing the requests in flight.
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "http_server.h"
 #include "log_text.h"
 #include "parent_console.h"
+#include "service_metrics.h"
 #include "service_options.h"
 #include "settings/city_list.h"
 #include "settings/file_io.h"
@@ -51,6 +55,27 @@ StationNames LoadStationNames(const std::filesystem::path& path) {
     return names;
 }
 
+// The subscription key from its file or the environment; empty: the free API.
+// Throws when the file cannot be read or the key is not one.
+std::string ReadApiKey(const std::filesystem::path& file) {
+    std::string key;
+    if (!file.empty()) {
+        const auto bytes = velmaro::ReadBytes(file);
+        if (!bytes)
+            throw std::runtime_error("cannot read the API key file " + velmaro::PathText(file));
+        key = *bytes;
+    } else if (const char* variable = std::getenv(kApiKeyVariable)) {
+        key = variable;
+    }
+    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
+    const bool plain = std::all_of(key.begin(), key.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+    if (!plain)
+        throw std::runtime_error("the API key holds characters other than letters and digits");
+    return key;
+}
+
 std::vector<std::filesystem::path> DataFolders() {
     const std::filesystem::path program = velmaro::ProgramDirectory();
     return {program, (program / VELMARO_DATA_FROM_PROGRAM).lexically_normal()};
@@ -60,6 +85,7 @@ std::vector<std::filesystem::path> DataFolders() {
 
 int main(int argc, char** argv) {
     UseParentConsole();
+    PrepareForStopRequests();
     const ParsedOptions parsed = ParseServiceOptions({argv + 1, argv + argc}, DataFolders());
     if (parsed.help) {
         std::cout << kServiceUsage << "\n";
@@ -75,15 +101,28 @@ int main(int argc, char** argv) {
     }
     const ServiceOptions& options = *parsed.options;
 
+    std::mutex logMutex;
+    const auto say = [&logMutex](const std::string& line) {
+        const std::lock_guard lock(logMutex);
+        std::cout << LogSafe(line) << std::endl;
+    };
+    ServiceMetrics metrics;
     StationNames names;
     std::unique_ptr<ForecastSource> source;
+    std::string upstream = options.upstream;
     try {
         if (!options.cityList.empty()) names = LoadStationNames(options.cityList);
         StationLocations stations = LoadStationLocations(options.stations);
-        source = options.provider == Provider::Generated
-                     ? MakeGeneratedSource(std::move(stations))
-                     : MakeOpenMeteoSource(std::move(stations), options.upstream,
-                                           std::chrono::minutes(options.cacheMinutes));
+        if (options.provider == Provider::Generated) {
+            source = MakeGeneratedSource(std::move(stations));
+        } else {
+            const std::string key = ReadApiKey(options.apiKeyFile);
+            if (!key.empty() && !options.upstreamGiven) upstream = kSubscriptionUpstream;
+            source = MakeOpenMeteoSource(std::move(stations),
+                                         {upstream, key, std::chrono::minutes(options.cacheMinutes),
+                                          options.upstreamPerMinute, options.upstreamPerDay},
+                                         metrics, say);
+        }
     } catch (const std::exception& error) {
         std::cerr << "velmaro-forecast-service: " << error.what() << "\n";
         return 2;
@@ -91,10 +130,14 @@ int main(int argc, char** argv) {
 
     // Waits for the provider happen here, never on the server's threads.
     WorkerPool waits(kWaitingThreads, kMostQueuedWaits);
-    const ForecastRoutes routes(*source, names, waits);
+    const ForecastRoutes routes(*source, names, waits, [&] {
+        const auto budget = source->BudgetLeft();
+        return metrics.Text(budget ? &*budget : nullptr);
+    });
     std::atomic<unsigned> sessions{0};
-    std::mutex logMutex;
     const auto log = [&](const HttpRequest& request, const HttpResponse& response) {
+        metrics.CountRequest(ServiceMetrics::RouteOf(request.path, request.HasParameter("itu")),
+                             response.status);
         const std::lock_guard lock(logMutex);
         std::cout << LogSafe(request.method) << ' ' << LogSafe(request.target) << ' '
                   << LogSafe(request.version) << ' ' << response.status
@@ -112,7 +155,6 @@ int main(int argc, char** argv) {
             });
         },
         log);
-    PrepareForStopRequests();
     if (const auto failure = server.Listen(options.listen, options.port)) {
         std::cerr << "velmaro-forecast-service: cannot listen on "
                   << AddressAndPort(options.listen, options.port) << ": " << *failure << "\n";
@@ -120,7 +162,7 @@ int main(int argc, char** argv) {
     }
     std::cout << "listening on http://" << AddressAndPort(options.listen, server.Port()) << " ("
               << (options.provider == Provider::Generated ? "generated forecasts"
-                                                          : "forecasts from " + options.upstream)
+                                                          : "forecasts from " + upstream)
               << ")" << std::endl;
     WaitForStopRequest();
     server.StopAccepting();

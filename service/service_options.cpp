@@ -67,6 +67,7 @@ ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
                 return Error("--upstream wants an http:// or https:// address, not \"" + value +
                              "\"");
             options.upstream = value;
+            options.upstreamGiven = true;
             while (options.upstream.ends_with('/')) options.upstream.pop_back();
         } else if (name == "--cache-minutes") {
             const auto minutes = WholeNumber(value, 0, 7 * 24 * 60);
@@ -74,6 +75,14 @@ ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
                 return Error("--cache-minutes wants a number from 0 to 10080, not \"" + value +
                              "\"");
             options.cacheMinutes = *minutes;
+        } else if (name == "--upstream-per-minute" || name == "--upstream-per-day") {
+            const auto calls = WholeNumber(value, 1, 1'000'000);
+            if (!calls)
+                return Error(name + " wants a number from 1 to 1000000, not \"" + value + "\"");
+            (name == "--upstream-per-minute" ? options.upstreamPerMinute : options.upstreamPerDay) =
+                *calls;
+        } else if (name == "--api-key-file") {
+            options.apiKeyFile = value;
         } else {
             return Error("unknown option: " + name);
         }

@@ -114,11 +114,20 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    void Start(const std::string& cacheMinutes = "30") {
-        service_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-            VELMARO_FORECAST_SERVICE_BINARY, "--port", "0", "--upstream", upstream.Base(),
-            "--city-list", (Root() / "mclist.dat").string(), "--stations",
-            (Root() / "stations.csv").string(), "--cache-minutes", cacheMinutes});
+    void Start(const std::string& cacheMinutes = "30", std::vector<std::string> more = {}) {
+        std::vector<std::string> options = {VELMARO_FORECAST_SERVICE_BINARY,
+                                            "--port",
+                                            "0",
+                                            "--upstream",
+                                            upstream.Base(),
+                                            "--city-list",
+                                            (Root() / "mclist.dat").string(),
+                                            "--stations",
+                                            (Root() / "stations.csv").string(),
+                                            "--cache-minutes",
+                                            cacheMinutes};
+        options.insert(options.end(), more.begin(), more.end());
+        service_ = std::make_unique<ChildProcess>(options);
         ASSERT_TRUE(service_->Started());
         const std::string first = service_->NextLine();
         ASSERT_EQ(first.rfind("listening on ", 0), 0u) << first;
@@ -267,6 +276,50 @@ TEST_F(ForecastGatewayTest, RequestsWaitingForAHangingProviderHoldUpNoOther) {
     ASSERT_TRUE(again);
     EXPECT_EQ(again->body, cached->body);
     for (std::thread& client : clients) client.join();
+}
+
+TEST_F(ForecastGatewayTest, OverTheUpstreamBudgetTheCacheServesAndOneLineSaysSo) {
+    WriteFile(Root() / "api.key", "Secret-Key_123\n");
+    Start("30", {"--upstream-per-minute", "1", "--api-key-file", (Root() / "api.key").string()});
+    const auto moscow = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(moscow);
+    EXPECT_FALSE(moscow->body.empty());
+    EXPECT_NE(service_->NextLine().find("cache=miss upstream=200"), std::string::npos);
+    // The key goes to the provider, and nowhere else.
+    EXPECT_EQ(upstream.Targets(),
+              std::vector<std::string>{std::string(kMoscowQuery) + "&apikey=Secret-Key_123"});
+    for (const char* station : {"10001", "10002"}) {
+        const auto refused = Get(std::string("/rppr.php?s=") + station);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 503);
+    }
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3; ++i) lines.push_back(service_->NextLine());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "upstream budget used up: no provider calls until it renews; cached "
+                         "forecasts are served"),
+              1);
+    EXPECT_NE(lines[2].find("(over the upstream budget)"), std::string::npos) << lines[2];
+    EXPECT_EQ(upstreamRequests, 1);
+    const auto cached = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->body, moscow->body);
+
+    const auto metrics = Get("/metrics");
+    ASSERT_TRUE(metrics);
+    for (const char* line :
+         {"velmaro_requests_total{route=\"payload\",status=\"200\"} 2\n",
+          "velmaro_requests_total{route=\"payload\",status=\"503\"} 2\n",
+          "velmaro_cache_answers_total{use=\"hit\"} 1\n",
+          "velmaro_cache_answers_total{use=\"miss\"} 1\n",
+          "velmaro_cache_answers_total{use=\"none\"} 2\n", "velmaro_provider_calls_total 1\n",
+          "velmaro_provider_over_budget_total 2\n",
+          "velmaro_upstream_budget_left{window=\"minute\"} 0\n",
+          "velmaro_upstream_budget_left{window=\"day\"} 7999\n"})
+        EXPECT_NE(metrics->body.find(line), std::string::npos) << line << metrics->body;
+    for (std::string line;
+         !(line = service_->NextLine()).empty() && line.find("/metrics") == std::string::npos;)
+        EXPECT_EQ(line.find("Secret"), std::string::npos) << line;
 }
 
 TEST_F(ForecastGatewayTest, AProviderWithoutAForecastForThePlaceMeansNoData) {
