@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Builds the Debian packages velmaro and velmaro-forecast-service from a Release
-# build for /usr, with Debian's hardening flags, into build/package/.
-#   tools/package.sh
+# build for /usr, with Debian's hardening flags, into build/package/; or, with
+# "windows", the Windows installer from the mingw-gui cross-build.
+#   tools/package.sh [windows]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [[ "${1:-}" == windows ]]; then
+  tools/ensure-packages.sh tools/debian-packages-windows.txt
+  tools/ensure-packages.sh tools/debian-packages-windows-gui.txt
+  tools/mingw-qt.sh build/mingw-qt/prefix
+  cmake --preset mingw-gui >/dev/null
+  cmake --build --preset mingw-gui -j "$(nproc)" --target velmaro velmaro-forecast-service
+  exec tools/windows-installer.sh build/mingw-gui build/package
+fi
 tools/ensure-packages.sh
 tools/ensure-packages.sh tools/debian-packages-package.txt
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all

@@ -5,8 +5,8 @@
 #   tools/test.sh ci       the same with every compiler warning an error
 #   tools/test.sh format   every C++ file checked against .clang-format
 #   tools/test.sh mingw    the core cross-built for Windows, its tests run under Wine
-#   tools/test.sh mingw-gui  the same with the windows and their tests, on Qt for Windows
-#                          built from Debian's source once into build/mingw-qt (37 minutes)
+#   tools/test.sh mingw-gui  the same with the windows, their tests and the installer, on Qt
+#                          for Windows built from Debian's source once per machine (37 minutes)
 #   tools/test.sh fuzz     every fuzz target for 20 s (VELMARO_FUZZ_SECONDS to change it)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, in a Wine prefix of its own with the Russian code
+# page: a silent install of 2.0-1; every file in place, the shortcut, the entry in the
+# list of installed programs, the service's Run value; the service started by the
+# installer answering on 127.0.0.1:8765; the installed program making its three
+# requests and showing its window (a screenshot under BUILD_DIR/screenshots/); an
+# upgrade to 2.0-2 while both run, keeping VIdorod.ini and its protected password;
+# a silent removal leaving VIdorod.ini alone.
+#   tests/windows/installer_test.sh BUILD_DIR SETTINGS_PROBE.exe
+set -euo pipefail
+if [[ -z "${VELMARO_VIRTUAL_DISPLAY:-}" ]]; then
+  VELMARO_VIRTUAL_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+tools=$source_dir/tools
+build=$(cd "$1" && pwd)
+probe=$2
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix
+# The probe finds the compiler's DLLs through WINEPATH; the installed programs must
+# find every DLL they need in their own folder.
+probe_path=${WINEPATH:-}
+unset WINEPATH
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+cleanup() {
+  "$wineserver" -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+step() { echo "installer: $*"; }
+fail() {
+  echo "installer: FAILED: $*" >&2
+  [[ -f "$work/service.log" ]] && sed 's/^/  service: /' "$work/service.log" >&2
+  exit 1
+}
+wine() { "$tools/wine-run.sh" "$@"; }
+service_answer() { curl -s --max-time 5 "http://127.0.0.1:8765$1"; }
+wait_for() {
+  local what=$1
+  shift
+  for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
+run_key() { wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v "$1" 2>/dev/null | tr -d '\r'; }
+uninstall_key() { wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmaro' /v "$1" 2>/dev/null | tr -d '\r'; }
+
+if service_answer / >/dev/null || [[ $? -ne 7 ]]; then
+  fail "something already listens on 127.0.0.1:8765, the address the program is built for"
+fi
+
+for version in 2.0-1 2.0-2; do
+  "$tools/windows-installer.sh" "$build" "$work/installers" "$version" >/dev/null
+done
+"$tools/wine-prefix.sh" create "$WINEPREFIX" >/dev/null 2>&1
+# The Wine session on this virtual display.
+"$wineserver" -k 2>/dev/null || true
+
+step "silent install of 2.0-1"
+wine "$work/installers/velmaro-2.0-1-setup.exe" /S || fail "the installer ended with $?"
+installed=$(echo "$WINEPREFIX"/drive_c/users/*/AppData/Local/Programs/Velmaro)
+[[ -d "$installed" ]] || fail "nothing in %LOCALAPPDATA%\\Programs\\Velmaro"
+while IFS= read -r file; do
+  [[ -s "$installed/$file" ]] || fail "$file is missing"
+done <"$work/installers/velmaro-2.0-1-setup.files"
+[[ -f "$installed/uninstall.exe" ]] || fail "no uninstaller"
+[[ -f $(echo "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Velmaro.lnk) ]] ||
+  fail "no Start-menu shortcut"
+windows_path=$(wine winepath -w "$installed" 2>/dev/null | tr -d '\r')
+run_key 'Velmaro forecast service' | grep -qF "\"$windows_path\\velmaro-forecast-service.exe\"" ||
+  fail "the service's Run value is missing: $(run_key 'Velmaro forecast service')"
+for value in 'DisplayName.*Velmaro' 'DisplayVersion.*2\.0-1' 'Publisher.*Velmaro' \
+             'DisplayIcon.*velmaro\.exe' 'UninstallString.*uninstall\.exe' 'QuietUninstallString.*/S'; do
+  uninstall_key "${value%%.\**}" | grep -q "$value" || fail "the uninstall entry lacks $value"
+done
+step "$(wc -l <"$work/installers/velmaro-2.0-1-setup.files") files, the shortcut, the Run value and the uninstall entry in place"
+
+# The service the installer started asks the provider only for a forecast, which this
+# test never requests of it: no traffic leaves the machine.
+wait_for "the installed service does not answer on 127.0.0.1:8765" \
+  test "$(service_answer '/rppr.php?itu&s=27612')" == 27612
+service_answer /forecasts5000/00000 | grep -q 'Станция не найдена.' || fail "no week page for an unknown station"
+step "the service started by the installer answers on 127.0.0.1:8765"
+
+# The installed program against the installed service with generated forecasts.
+wine taskkill /F /IM velmaro-forecast-service.exe >/dev/null 2>&1
+wait_for "the installed service did not end" bash -c '! curl -s --max-time 1 http://127.0.0.1:8765/ >/dev/null'
+wine "$installed/velmaro-forecast-service.exe" --provider generated >"$work/service.log" 2>&1 &
+wait_for "the installed service did not start with generated forecasts" grep -q listening "$work/service.log"
+service_answer /forecasts5000/27612 | grep -q 'Прогноз на неделю' || fail "no week page"
+wine "$installed/velmaro.exe" >"$work/program.log" 2>&1 &
+program=$!
+three_requests() {
+  grep -q '^GET /rppr.php?s=27612 ' "$work/service.log" &&
+    grep -q '^GET /rppr.php?itu&s=27612 ' "$work/service.log" &&
+    grep -q '^GET /rpprof.php?s=27612 ' "$work/service.log"
+}
+wait_for "the installed program did not make its three requests" three_requests
+# A second start asks the running program to show its window, then ends.
+wine "$installed/velmaro.exe" || fail "the second start ended with $?"
+shown() { xwininfo -root -tree | grep -q ' 575x337+'; }
+wait_for "the main window did not show at 575x337" shown
+mkdir -p "$build/screenshots"
+import -window root "$build/screenshots/installed-velmaro.png"
+step "the installed program made its three requests and showed its window ($build/screenshots/installed-velmaro.png)"
+
+WINEPATH=$probe_path wine "$probe" write "$(wine winepath -w "$installed/VIdorod.ini" 2>/dev/null | tr -d '\r')" ||
+  fail "the settings could not be written"
+settings_before=$(sha256sum <"$installed/VIdorod.ini")
+
+step "silent upgrade to 2.0-2 while the program and the service run"
+wine "$work/installers/velmaro-2.0-2-setup.exe" /S || fail "the upgrade ended with $?"
+wait_for "the running program was not ended" bash -c "! kill -0 $program 2>/dev/null"
+wait "$program" 2>/dev/null || true
+[[ $(sha256sum <"$installed/VIdorod.ini") == "$settings_before" ]] || fail "VIdorod.ini changed"
+WINEPATH=$probe_path wine "$probe" check "$(wine winepath -w "$installed/VIdorod.ini" 2>/dev/null | tr -d '\r')" ||
+  fail "the settings do not read back after the upgrade"
+uninstall_key DisplayVersion | grep -q '2\.0-2' || fail "the uninstall entry still names 2.0-1"
+wait_for "the upgraded service does not answer" \
+  test "$(service_answer '/rppr.php?itu&s=27612')" == 27612
+step "VIdorod.ini and its protected password kept, the service answering again"
+
+step "silent removal"
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v raveru /d "\"$windows_path\\velmaro.exe\"" /f >/dev/null 2>&1
+wine "$installed/uninstall.exe" /S || fail "the uninstaller ended with $?"
+# The uninstaller runs from a copy in the temporary folder; it is done when every
+# program of the prefix has ended.
+"$wineserver" -w
+left=$(cd "$installed" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
+[[ "$left" == "VIdorod.ini " ]] || fail "left behind: $left"
+for value in 'Velmaro forecast service' raveru; do
+  [[ -z "$(run_key "$value")" ]] || fail "the Run value $value stays"
+done
+[[ -z "$(uninstall_key DisplayName)" ]] || fail "the uninstall entry stays"
+[[ ! -e $(echo "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Velmaro.lnk) ]] ||
+  fail "the shortcut stays"
+service_answer / >/dev/null && fail "the service still runs"
+step "nothing left but VIdorod.ini"
