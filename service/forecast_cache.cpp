@@ -56,6 +56,10 @@ std::shared_ptr<ForecastCache::Entry> ForecastCache::Touch(const std::string& st
     return entry;
 }
 
+std::chrono::seconds ForecastCache::FreshFor(const Entry& entry) const {
+    return std::chrono::ceil<std::chrono::seconds>(lifetime_ - (clock_.now() - entry.fetchedAt));
+}
+
 // A forecast is worth serving while it has three days from the station's today on:
 // after the station's midnight its second day becomes the first, for one day.
 std::shared_ptr<const ProviderForecast> ForecastCache::Usable(
@@ -93,7 +97,7 @@ std::optional<CacheAnswer> ForecastCache::Peek(const std::string& station) {
     auto usable = Usable(entry.forecast);
     if (!usable) return std::nullopt;
     Touch(station);
-    return CacheAnswer{std::move(usable), CacheUse::Hit, {}};
+    return CacheAnswer{std::move(usable), CacheUse::Hit, {}, false, FreshFor(entry)};
 }
 
 CacheAnswer ForecastCache::Get(const std::string& station,
@@ -106,7 +110,7 @@ CacheAnswer ForecastCache::Get(const std::string& station,
         const auto now = clock_.now();
         const bool fresh = entry->forecast && now - entry->fetchedAt < lifetime_;
         if (auto usable = fresh ? Usable(entry->forecast) : nullptr)
-            return {std::move(usable), CacheUse::Hit, {}};
+            return {std::move(usable), CacheUse::Hit, {}, false, FreshFor(*entry)};
         const bool retryLater = entry->failedAt && now - *entry->failedAt < kRetryAfterFailure;
         const bool late = std::chrono::steady_clock::now() >= deadline;
         if (retryLater || (entry->fetching && late)) {
@@ -145,7 +149,7 @@ CacheAnswer ForecastCache::Store(Entry& entry, FetchOutcome outcome) {
         entry.forecast = std::make_shared<const ProviderForecast>(std::move(*outcome.forecast));
         entry.fetchedAt = clock_.now();
         entry.failedAt.reset();
-        answer = {Usable(entry.forecast), CacheUse::Miss, {}};
+        answer = {Usable(entry.forecast), CacheUse::Miss, {}, false, FreshFor(entry)};
         if (!answer.forecast) answer.use = CacheUse::None;
     } else {
         entry.failedAt = clock_.now();

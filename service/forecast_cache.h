@@ -37,6 +37,7 @@ struct CacheAnswer {
     CacheUse use = CacheUse::None;
     std::optional<UpstreamTry> fetched;  // set when this request went upstream
     bool noData = false;                 // no forecast because the provider has none, not a failure
+    std::chrono::seconds freshFor{0};    // how much longer the forecast counts as fresh
 };
 
 // The clocks the cache reads; tests set their own.
@@ -88,6 +89,7 @@ private:
     };
 
     std::shared_ptr<Entry> Touch(const std::string& station);
+    std::chrono::seconds FreshFor(const Entry& entry) const;
     std::shared_ptr<const ProviderForecast> Usable(
         const std::shared_ptr<const ProviderForecast>& forecast) const;
     FetchOutcome FetchGuarded(const std::string& station) const;

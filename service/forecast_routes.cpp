@@ -1,5 +1,9 @@
 #include "forecast_routes.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
 #include "forecast/default_station.h"
 #include "forecast_formats.h"
 
@@ -34,13 +38,13 @@ void ForecastRoutes::Answer(const HttpRequest& request, const HttpServer::Reply&
         // The query "itu&s=CODE" asks for the week page tail instead of the payload.
         reply(Text(200, source_.Knows(station) ? station : ""));
     } else if (path == "/rppr.php") {
-        AnswerWithForecast(station, Form::Payload, reply);
+        AnswerWithForecast(request, station, Form::Payload, reply);
     } else if (path == "/rpprof.php" && station == kDefaultStationCode) {
-        AnswerWithForecast(station, Form::OfficialText, reply);
+        AnswerWithForecast(request, station, Form::OfficialText, reply);
     } else if (path == "/rpprof.php") {
         reply({200, "text/plain; charset=windows-1251", {}, {}, {}});
     } else if (path == "/forecasts") {
-        AnswerWithForecast(std::string(kDefaultStationCode), Form::WeekPage, reply);
+        AnswerWithForecast(request, std::string(kDefaultStationCode), Form::WeekPage, reply);
     } else if (path.starts_with(weekPages)) {
         const std::string code = path.substr(weekPages.size());
         if (!source_.Knows(code)) {
@@ -51,7 +55,7 @@ void ForecastRoutes::Answer(const HttpRequest& request, const HttpServer::Reply&
                    "station=" + code + " unknown"});
             return;
         }
-        AnswerWithForecast(code, Form::WeekPage, reply);
+        AnswerWithForecast(request, code, Form::WeekPage, reply);
     } else if (path == "/health") {
         reply(Text(200, "ok\n"));
     } else if (path == "/metrics" && metrics_) {
@@ -61,17 +65,41 @@ void ForecastRoutes::Answer(const HttpRequest& request, const HttpServer::Reply&
     }
 }
 
-void ForecastRoutes::AnswerWithForecast(const std::string& station, Form form,
-                                        const HttpServer::Reply& reply) const {
+void ForecastRoutes::AnswerWithForecast(const HttpRequest& request, const std::string& station,
+                                        Form form, const HttpServer::Reply& reply) const {
+    const std::string ifNoneMatch = request.Header("If-None-Match");
     if (auto ready = source_.Ready(station)) {
-        reply(Render(station, form, *ready));
+        reply(Validated(Render(station, form, *ready), ready->freshFor, ifNoneMatch));
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
-    const bool queued = waits_.Submit([this, station, form, reply, deadline] {
-        reply(Render(station, form, source_.Forecast(station, deadline)));
+    const bool queued = waits_.Submit([this, station, form, reply, deadline, ifNoneMatch] {
+        const ServedForecast forecast = source_.Forecast(station, deadline);
+        reply(Validated(Render(station, form, forecast), forecast.freshFor, ifNoneMatch));
     });
     if (!queued) reply(Text(503, {}, "station=" + station + " busy: too many requests wait"));
+}
+
+HttpResponse ForecastRoutes::Validated(HttpResponse response, std::chrono::seconds freshFor,
+                                       const std::string& ifNoneMatch) {
+    if (response.status != 200) {
+        response.headers.emplace_back("Cache-Control", "no-store");
+        return response;
+    }
+    // FNV-1a of the body: the same forecast gives the same tag.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : response.body)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char tag[24];
+    std::snprintf(tag, sizeof tag, "\"%016llx\"", static_cast<unsigned long long>(hash));
+    response.headers.emplace_back("ETag", tag);
+    response.headers.emplace_back(
+        "Cache-Control", "max-age=" + std::to_string(std::max<long long>(0, freshFor.count())));
+    if (ifNoneMatch == tag || ifNoneMatch == "*") {
+        response.status = 304;
+        response.body.clear();
+    }
+    return response;
 }
 
 HttpResponse ForecastRoutes::Render(const std::string& station, Form form,

@@ -31,10 +31,13 @@ public:
 
 private:
     enum class Form { Payload, OfficialText, WeekPage };
-    void AnswerWithForecast(const std::string& station, Form form,
+    void AnswerWithForecast(const HttpRequest& request, const std::string& station, Form form,
                             const HttpServer::Reply& reply) const;
     HttpResponse Render(const std::string& station, Form form,
                         const ServedForecast& forecast) const;
+    // Cache-Control and an ETag on a forecast; 304 when the client has it already.
+    static HttpResponse Validated(HttpResponse response, std::chrono::seconds freshFor,
+                                  const std::string& ifNoneMatch);
 
     ForecastSource& source_;
     const StationNames& names_;

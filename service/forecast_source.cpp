@@ -12,6 +12,8 @@ namespace velmaro::service {
 namespace {
 
 constexpr int kWeekDays = 7;
+// Generated numbers change with the date only; clients may keep them this long.
+constexpr std::chrono::seconds kGeneratedFreshFor{30 * 60};
 
 class GeneratedSource : public ForecastSource {
 public:
@@ -26,7 +28,9 @@ public:
         return ServedForecast{
             GenerateDays(station, found->second.latitude, LocalToday(), kWeekDays),
             {},
-            "station=" + station + " generated"};
+            "station=" + station + " generated",
+            false,
+            kGeneratedFreshFor};
     }
 
     ServedForecast Forecast(const std::string& station,
@@ -91,7 +95,8 @@ private:
                     std::to_string(answer.fetched->took.count()) + "ms";
             if (!answer.fetched->error.empty()) note += " (" + answer.fetched->error + ")";
         }
-        if (answer.forecast) return {answer.forecast->days, OpenMeteoCredit(), note};
+        if (answer.forecast)
+            return {answer.forecast->days, OpenMeteoCredit(), note, false, answer.freshFor};
         return {{}, {}, note, !answer.noData};
     }
 

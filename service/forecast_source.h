@@ -23,6 +23,7 @@ struct ServedForecast {
     // No days because the provider could not be reached or answered badly, rather
     // than because it has no forecast for the station.
     bool unavailable = false;
+    std::chrono::seconds freshFor{0};  // how long a client may keep the answer
 };
 
 class ForecastSource {

@@ -214,6 +214,32 @@ TEST_F(ServiceNetworkTest, ListensOnIpv6WithTheAddressInBrackets) {
     close(fd);
 }
 
+// The value of a header in a raw answer; empty when there is none.
+std::string HeaderOf(const std::string& answer, const std::string& name) {
+    const std::size_t at = answer.find("\r\n" + name + ": ");
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + name.size() + 4;
+    return answer.substr(start, answer.find("\r\n", start) - start);
+}
+
+TEST_F(ServiceNetworkTest, ForecastsCarryTheirFreshnessAndATagForRevalidation) {
+    StartGenerated({"--city-list", VELMARO_SHIPPED_CITY_LIST});
+    for (const std::string target : {"/rppr.php?s=27612", "/forecasts5000/27612"}) {
+        const std::string first = AnswerTo(target);
+        EXPECT_EQ(HeaderOf(first, "Cache-Control"), "max-age=1800") << target;
+        const std::string tag = HeaderOf(first, "ETag");
+        ASSERT_EQ(tag.size(), 18u) << target;
+        Connection again(port_);
+        again.Send("GET " + target + " HTTP/1.1\r\nHost: x\r\nIf-None-Match: " + tag + "\r\n\r\n");
+        const std::string revalidated = again.Receive(1, 5s);
+        EXPECT_EQ(revalidated.rfind("HTTP/1.1 304 ", 0), 0u) << revalidated;
+        EXPECT_EQ(HeaderOf(revalidated, "ETag"), tag);
+        Connection other(port_);
+        other.Send("GET " + target + " HTTP/1.1\r\nHost: x\r\nIf-None-Match: \"0\"\r\n\r\n");
+        EXPECT_EQ(other.Receive(1, 5s).rfind("HTTP/1.1 200 ", 0), 0u);
+    }
+}
+
 TEST_F(ServiceNetworkTest, TellsItsVersion) {
     ChildProcess version({VELMARO_FORECAST_SERVICE_BINARY, "--version"});
     EXPECT_EQ(version.NextLine(), "velmaro-forecast-service " VELMARO_VERSION);
