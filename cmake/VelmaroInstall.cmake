@@ -49,9 +49,12 @@ function(velmaro_gzip source output)
     DEPENDS ${source} VERBATIM)
 endfunction()
 velmaro_gzip(${PROJECT_SOURCE_DIR}/assets/velmaro.1 ${CMAKE_BINARY_DIR}/velmaro.1.gz)
+velmaro_gzip(${PROJECT_SOURCE_DIR}/assets/velmaro-forecast-service.1
+             ${CMAKE_BINARY_DIR}/velmaro-forecast-service.1.gz)
 velmaro_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
 add_custom_target(velmaro_compressed_docs ALL
-  DEPENDS ${CMAKE_BINARY_DIR}/velmaro.1.gz ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
+  DEPENDS ${CMAKE_BINARY_DIR}/velmaro.1.gz ${CMAKE_BINARY_DIR}/velmaro-forecast-service.1.gz
+          ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
 
 foreach(pair program:velmaro service:velmaro-forecast-service)
   string(REPLACE ":" ";" pair ${pair})
@@ -84,6 +87,8 @@ if(VELMARO_BUILD_GUI)
 endif()
 
 if(VELMARO_BUILD_NETWORK)
+  install(FILES ${CMAKE_BINARY_DIR}/velmaro-forecast-service.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT service)
   # The systemd user unit names the service by the prefix given at installation.
   # systemd looks for user units in <prefix>/lib/systemd/user for the system's own
   # prefix and in <prefix>/share/systemd/user elsewhere (~/.local among them).

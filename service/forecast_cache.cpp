@@ -146,6 +146,7 @@ CacheAnswer ForecastCache::Store(Entry& entry, FetchOutcome outcome) {
     entry.fetching = false;
     CacheAnswer answer;
     if (outcome.forecast) {
+        outcome.forecast->issued = std::chrono::floor<std::chrono::seconds>(clock_.wallNow());
         entry.forecast = std::make_shared<const ProviderForecast>(std::move(*outcome.forecast));
         entry.fetchedAt = clock_.now();
         entry.failedAt.reset();

@@ -1,7 +1,10 @@
 #include "forecast_formats.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <tuple>
 
 #include "forecast/day_texts.h"
 #include "text/base64.h"
@@ -36,12 +39,39 @@ std::string EscapeHtml(std::string_view text) {
 
 std::string Signed(int value) { return (value > 0 ? "+" : "") + std::to_string(value); }
 
-// Night and day temperatures of every day as two polylines, with the day's figures.
+constexpr const char* kDayColour = "#b03a2e";
+constexpr const char* kNightColour = "#1f5f9e";
+
+std::string Format(const char* format, double a, double b) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+constexpr std::array<const char*, 7> kWeekdays = {"пн", "вт", "ср", "чт", "пт", "сб", "вс"};
+constexpr std::array<const char*, 12> kMonths = {"января",   "февраля", "марта",  "апреля",
+                                                 "мая",      "июня",    "июля",   "августа",
+                                                 "сентября", "октября", "ноября", "декабря"};
+
+const char* WeekdayOf(std::chrono::year_month_day date) {
+    return kWeekdays[std::chrono::weekday{std::chrono::sys_days{date}}.iso_encoding() - 1];
+}
+
+// "пт, 18 декабря".
+std::string DayAndDate(std::chrono::year_month_day date) {
+    return std::string(WeekdayOf(date)) + ", " + std::to_string(unsigned(date.day())) + " " +
+           kMonths[unsigned(date.month()) - 1];
+}
+
+// Night and day temperatures of every day as two lines with their figures, a date
+// axis below and a legend above.
 std::string TemperatureChart(const std::vector<ForecastDay>& days) {
     if (days.empty()) return {};
     constexpr int kWidth = 560;
-    constexpr int kHeight = 180;
-    constexpr int kMargin = 28;
+    constexpr int kHeight = 230;
+    constexpr int kSide = 32;
+    constexpr int kTop = 44;
+    constexpr int kBottom = 40;
     int low = days.front().nightTemp;
     int high = days.front().dayTemp;
     for (const ForecastDay& d : days) {
@@ -49,52 +79,94 @@ std::string TemperatureChart(const std::vector<ForecastDay>& days) {
         high = std::max({high, d.nightTemp, d.dayTemp});
     }
     if (high == low) ++high;
-    const double step =
-        days.size() > 1 ? double(kWidth - 2 * kMargin) / double(days.size() - 1) : 0;
-    const auto x = [&](std::size_t i) { return kMargin + step * double(i); };
+    const double step = days.size() > 1 ? double(kWidth - 2 * kSide) / double(days.size() - 1) : 0;
+    const auto x = [&](std::size_t i) { return kSide + step * double(i); };
     const auto y = [&](int t) {
-        return kMargin + double(high - t) * (kHeight - 2 * kMargin) / double(high - low);
-    };
-    const auto point = [](double px, double py) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f,%.1f ", px, py);
-        return std::string(text);
+        return kTop + double(high - t) * (kHeight - kTop - kBottom) / double(high - low);
     };
     std::string night;
     std::string day;
-    std::string labels;
+    std::string figures;
+    std::string axis;
     for (std::size_t i = 0; i < days.size(); ++i) {
-        night += point(x(i), y(days[i].nightTemp));
-        day += point(x(i), y(days[i].dayTemp));
-        for (const auto& [t, colour, dy] : {std::tuple{days[i].dayTemp, "#c0392b", -8},
-                                            std::tuple{days[i].nightTemp, "#2c6fbb", 16}}) {
-            char text[160];
-            std::snprintf(
-                text, sizeof text,
-                "<text x=\"%.1f\" y=\"%.1f\" fill=\"%s\" text-anchor=\"middle\">%s</text>", x(i),
-                y(t) + dy, colour, Signed(t).c_str());
-            labels += text;
-        }
+        night += Format("%.1f,%.1f ", x(i), y(days[i].nightTemp));
+        day += Format("%.1f,%.1f ", x(i), y(days[i].dayTemp));
+        for (const auto& [t, colour, dy] : {std::tuple{days[i].dayTemp, kDayColour, -8},
+                                            std::tuple{days[i].nightTemp, kNightColour, 17}})
+            figures += Format("<text x=\"%.1f\" y=\"%.1f\"", x(i), y(t) + dy) + " fill=\"" +
+                       colour + "\" text-anchor=\"middle\">" + Signed(t) + "</text>";
+        const std::string label = WeekdayOf(days[i].date) + std::string(" ") +
+                                  std::to_string(unsigned(days[i].date.day()));
+        axis +=
+            Format("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">", x(i), kHeight - 12.0) +
+            label + "</text>";
     }
-    return "<svg role=\"img\" aria-label=\"Температура ночью и днём\" width=\"" +
-           std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) + "\" viewBox=\"0 0 " +
-           std::to_string(kWidth) + " " + std::to_string(kHeight) +
-           "\" font-size=\"12\"><polyline fill=\"none\" stroke=\"#c0392b\" stroke-width=\"2\" "
-           "points=\"" +
-           day +
-           "\"/><polyline fill=\"none\" stroke=\"#2c6fbb\" stroke-width=\"2\" "
-           "points=\"" +
-           night + "\"/>" + labels + "</svg>\n";
+    const std::string size = std::to_string(kWidth) + " " + std::to_string(kHeight);
+    const std::string baseline = std::to_string(kHeight - kBottom + 8);
+    return "<figure><svg role=\"img\" aria-labelledby=\"chart-title\" viewBox=\"0 0 " + size +
+           "\" font-size=\"17\"><title id=\"chart-title\">Температура ночью и днём по дням, "
+           "°C</title>"
+           "<line x1=\"" +
+           std::to_string(kSide) + "\" x2=\"" + std::to_string(kWidth - kSide) + "\" y1=\"" +
+           baseline + "\" y2=\"" + baseline + "\" stroke=\"#888\"/>" + axis + "<g><line x1=\"" +
+           std::to_string(kSide) + "\" x2=\"" + std::to_string(kSide + 24) +
+           "\" y1=\"14\" y2=\"14\" stroke=\"" + kDayColour + "\" stroke-width=\"3\"/><text x=\"" +
+           std::to_string(kSide + 30) + "\" y=\"18\">днём</text><line x1=\"" +
+           std::to_string(kSide + 90) + "\" x2=\"" + std::to_string(kSide + 114) +
+           "\" y1=\"14\" y2=\"14\" stroke=\"" + kNightColour +
+           "\" stroke-width=\"3\" stroke-dasharray=\"6 3\"/><text x=\"" +
+           std::to_string(kSide + 120) +
+           "\" y=\"18\">ночью</text></g>"
+           "<polyline fill=\"none\" stroke=\"" +
+           kDayColour + "\" stroke-width=\"2.5\" points=\"" + day +
+           "\"/><polyline fill=\"none\" stroke=\"" + kNightColour +
+           "\" stroke-width=\"2.5\" stroke-dasharray=\"6 3\" points=\"" + night + "\"/>" + figures +
+           "</svg><figcaption>Температура воздуха, °C: днём (сплошная линия) и ночью "
+           "(пунктир).</figcaption></figure>\n";
 }
 
 std::string PageHead(std::string_view title) {
     return "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
-           "<meta name=\"viewport\" content=\"width=device-width\"><title>" +
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
            EscapeHtml(title) +
-           "</title><style>body{font-family:sans-serif;margin:1.5em}"
-           "table{border-collapse:collapse}td,th{padding:.3em .8em;border-bottom:1px solid #ddd;"
-           "text-align:left}footer{margin-top:1.5em;font-size:.9em;color:#555}</style></head>"
-           "<body>\n";
+           "</title><style>body{font-family:sans-serif;margin:1em auto;padding:0 .8em;"
+           "max-width:46em;color:#1a1a1a;line-height:1.4}h1{font-size:1.4em}"
+           "figure{margin:1em 0}svg{width:100%;height:auto;max-width:560px}"
+           "figcaption,.note,footer{font-size:.9em;color:#444}"
+           ".days{overflow-x:auto}table{border-collapse:collapse;min-width:100%}"
+           "caption{text-align:left;font-weight:bold;padding:.3em 0}"
+           "td,th{padding:.35em .6em;border-bottom:1px solid #ccc;text-align:left;"
+           "vertical-align:middle}th[scope=row]{white-space:nowrap;font-weight:normal}"
+           ".weather{display:inline-flex;align-items:center;gap:.4em}"
+           ".generated{background:#fff3cd;border:1px solid #c9a227;padding:.5em .8em}"
+           "footer{margin-top:1.5em}"
+           // A narrow screen shows each day as a block of labelled lines.
+           "@media (max-width:40em){thead{position:absolute;left:-9999px}"
+           "table,tbody,tr,th,td{display:block}tr{border-bottom:1px solid #ccc;padding:.5em 0}"
+           "td,th{border:0;padding:.1em 0}th[scope=row]{font-weight:bold}"
+           "caption{display:block}td[data-label]::before{content:attr(data-label) \": "
+           "\";color:#444}}"
+           "</style></head><body>\n";
+}
+
+// "17 декабря, 15:04 по времени станции (UTC+3)".
+std::string IssuedText(std::chrono::sys_seconds issued, int utcOffsetSeconds) {
+    const auto local = issued + std::chrono::seconds(utcOffsetSeconds);
+    const auto date = std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(local)};
+    const std::chrono::hh_mm_ss time{local - std::chrono::floor<std::chrono::days>(local)};
+    char clock[8];
+    std::snprintf(clock, sizeof clock, "%02d:%02d", int(time.hours().count()),
+                  int(time.minutes().count()));
+    const int minutes = utcOffsetSeconds / 60;
+    std::string zone =
+        "UTC" + std::string(minutes < 0 ? "−" : "+") + std::to_string(std::abs(minutes) / 60);
+    if (minutes % 60 != 0) {
+        char part[8];
+        std::snprintf(part, sizeof part, ":%02d", std::abs(minutes % 60));
+        zone += part;
+    }
+    return std::to_string(unsigned(date.day())) + " " + kMonths[unsigned(date.month()) - 1] + ", " +
+           clock + " по времени станции (" + zone + ")";
 }
 
 }  // namespace
@@ -127,29 +199,55 @@ std::string OfficialText(const std::vector<ForecastDay>& days) {
     return ToWindows1251(text);
 }
 
+std::string PictureTarget(std::int32_t condition) {
+    char name[40];
+    std::snprintf(name, sizeof name, "/pictures/condition-%02d.svg", int(condition));
+    return name;
+}
+
 std::string WeekPage(std::string_view stationName, const std::vector<ForecastDay>& days,
-                     const DataCredit& credit) {
+                     const ForecastOrigin& origin) {
+    const std::string title = "Прогноз на неделю: " + std::string(stationName);
     std::string rows;
     for (const ForecastDay& d : days) {
-        rows += "<tr><td>" + IsoDate(d.date) + "</td><td>" + ToUtf8(ConditionText(d.condition)) +
-                "</td><td>" + Signed(d.nightTemp) + "…" + Signed(d.dayTemp) + " °C</td><td>" +
+        const std::string condition = ToUtf8(ConditionText(d.condition));
+        rows += "<tr><th scope=\"row\">" + DayAndDate(d.date) +
+                "</th><td><span class=\"weather\"><img src=\"" + PictureTarget(d.condition) +
+                "\" alt=\"\" width=\"40\" height=\"40\">" + EscapeHtml(condition) +
+                "</span></td><td data-label=\"Температура\">" + Signed(d.nightTemp) + "…" +
+                Signed(d.dayTemp) + " °C</td><td data-label=\"Ветер\">" +
                 ToUtf8(WindDirectionText(d.windDir)) + " " + std::to_string(d.windSpeed) +
-                " м/с</td><td>" +
+                " м/с</td><td data-label=\"Осадки\">" +
                 (d.precipChance ? std::to_string(*d.precipChance) + " %" : "нет данных") +
-                "</td><td>" + std::to_string(d.nightPressure) + "…" +
+                "</td><td data-label=\"Давление\">" + std::to_string(d.nightPressure) + "…" +
                 std::to_string(d.dayPressure) + " мм рт. ст.</td></tr>\n";
     }
-    std::string footer;
-    if (!credit.text.empty()) {
-        footer = "<footer><a href=\"" + EscapeHtml(credit.link) + "\">" + EscapeHtml(credit.text) +
-                 "</a>, <a href=\"" + EscapeHtml(credit.licenceLink) + "\">" +
-                 EscapeHtml(credit.licence) + "</a></footer>\n";
+    std::string about;
+    if (origin.generated) {
+        about =
+            "<p class=\"generated\"><strong>Числа на этой странице сгенерированы</strong> "
+            "для проверки и показа программы: это не прогноз погоды.</p>\n";
+    } else if (origin.issued) {
+        about = "<p class=\"note\">Прогноз получен " +
+                IssuedText(*origin.issued, origin.utcOffsetSeconds) + ".</p>\n";
     }
-    return PageHead("Прогноз на неделю") + "<h1>Прогноз на неделю: " + EscapeHtml(stationName) +
-           "</h1>\n" + TemperatureChart(days) +
-           "<table><tr><th>Дата</th><th>Погода</th><th>Температура</th><th>Ветер</th>"
-           "<th>Осадки</th><th>Давление</th></tr>\n" +
-           rows + "</table>\n" + footer + "</body></html>\n";
+    std::string footer;
+    if (!origin.credit.text.empty()) {
+        footer = "<footer><p><a href=\"" + EscapeHtml(origin.credit.link) + "\">" +
+                 EscapeHtml(origin.credit.text) + "</a>, <a href=\"" +
+                 EscapeHtml(origin.credit.licenceLink) + "\">" + EscapeHtml(origin.credit.licence) +
+                 "</a>.</p><p>Изменено: давление пересчитано из гПа в мм рт. ст., коды погоды "
+                 "ВМО заменены описаниями, температура и ветер округлены, давление взято в 03:00 "
+                 "и 15:00 по времени станции.</p></footer>\n";
+    }
+    return PageHead(title) + "<h1>" + EscapeHtml(title) + "</h1>\n" + about +
+           TemperatureChart(days) +
+           "<div class=\"days\"><table><caption>Погода по дням</caption><thead><tr>"
+           "<th scope=\"col\">День</th><th scope=\"col\">Погода</th>"
+           "<th scope=\"col\">Температура ночью…днём</th><th scope=\"col\">Ветер</th>"
+           "<th scope=\"col\">Вероятность осадков</th>"
+           "<th scope=\"col\">Давление ночью…днём</th></tr></thead><tbody>\n" +
+           rows + "</tbody></table></div>\n" + footer + "</body></html>\n";
 }
 
 std::string NoForecastPage(std::string_view message) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +26,22 @@ struct DataCredit {
     std::string licenceLink;
 };
 
-// The week forecast page of a station, UTF-8 HTML: a table of the days and an
-// inline SVG chart of the night and day temperatures.
+// Where a forecast comes from, for the week page.
+struct ForecastOrigin {
+    DataCredit credit;
+    std::optional<std::chrono::sys_seconds> issued;  // when the provider gave it
+    int utcOffsetSeconds = 0;                        // the station's time zone
+    bool generated = false;                          // invented numbers, not a forecast
+};
+
+// The week forecast page of a station, UTF-8 HTML: an SVG chart of the night and day
+// temperatures with a legend and a date axis, and a table of the days with their
+// pictograms (served under PictureTarget). Readable on a narrow phone screen.
 std::string WeekPage(std::string_view stationName, const std::vector<ForecastDay>& days,
-                     const DataCredit& credit);
+                     const ForecastOrigin& origin);
+
+// Where the week page finds the pictogram of a condition (1-17).
+std::string PictureTarget(std::int32_t condition);
 
 // The page shown when no forecast is at hand, with the given HTTP-level reason.
 std::string NoForecastPage(std::string_view message);

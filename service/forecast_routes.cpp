@@ -6,6 +6,7 @@
 
 #include "forecast/default_station.h"
 #include "forecast_formats.h"
+#include "pictograms.h"
 
 namespace velmaro::service {
 namespace {
@@ -56,6 +57,8 @@ void ForecastRoutes::Answer(const HttpRequest& request, const HttpServer::Reply&
             return;
         }
         AnswerWithForecast(request, code, Form::WeekPage, reply);
+    } else if (path.starts_with("/pictures/")) {
+        AnswerPicture(request, reply);
     } else if (path == "/health") {
         reply(Text(200, "ok\n"));
     } else if (path == "/metrics" && metrics_) {
@@ -78,6 +81,16 @@ void ForecastRoutes::AnswerWithForecast(const HttpRequest& request, const std::s
         reply(Validated(Render(station, form, forecast), forecast.freshFor, ifNoneMatch));
     });
     if (!queued) reply(Text(503, {}, "station=" + station + " busy: too many requests wait"));
+}
+
+void ForecastRoutes::AnswerPicture(const HttpRequest& request, const HttpServer::Reply& reply) {
+    for (std::int32_t condition = 1; condition <= kConditionCount; ++condition) {
+        if (request.path != PictureTarget(condition)) continue;
+        reply(Validated({200, "image/svg+xml", std::string(ConditionPictogram(condition)), {}, {}},
+                        kPictureFreshFor, request.Header("If-None-Match")));
+        return;
+    }
+    reply(Text(404, "Not Found\n"));
 }
 
 HttpResponse ForecastRoutes::Validated(HttpResponse response, std::chrono::seconds freshFor,
@@ -126,7 +139,7 @@ HttpResponse ForecastRoutes::Render(const std::string& station, Form form,
                         forecast.note};
             return {200,
                     kHtml,
-                    WeekPage(NameOf(names_, station), forecast.days, forecast.credit),
+                    WeekPage(NameOf(names_, station), forecast.days, forecast.origin),
                     {},
                     forecast.note};
     }

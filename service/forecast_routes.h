@@ -21,6 +21,8 @@ using StationNames = std::map<std::string, std::string>;
 class ForecastRoutes {
 public:
     static constexpr std::chrono::seconds kLongestWait{15};
+    // The pictograms change only with a new version of the service.
+    static constexpr std::chrono::seconds kPictureFreshFor{24 * 60 * 60};
 
     // `metrics` gives the text of GET /metrics.
     ForecastRoutes(ForecastSource& source, const StationNames& names, WorkerPool& waits,
@@ -33,6 +35,7 @@ private:
     enum class Form { Payload, OfficialText, WeekPage };
     void AnswerWithForecast(const HttpRequest& request, const std::string& station, Form form,
                             const HttpServer::Reply& reply) const;
+    static void AnswerPicture(const HttpRequest& request, const HttpServer::Reply& reply);
     HttpResponse Render(const std::string& station, Form form,
                         const ServedForecast& forecast) const;
     // Cache-Control and an ETag on a forecast; 304 when the client has it already.

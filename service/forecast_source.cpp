@@ -27,7 +27,7 @@ public:
             return ServedForecast{{}, {}, "station=" + station + " unknown"};
         return ServedForecast{
             GenerateDays(station, found->second.latitude, LocalToday(), kWeekDays),
-            {},
+            {{}, std::nullopt, 0, /*generated=*/true},
             "station=" + station + " generated",
             false,
             kGeneratedFreshFor};
@@ -96,7 +96,11 @@ private:
             if (!answer.fetched->error.empty()) note += " (" + answer.fetched->error + ")";
         }
         if (answer.forecast)
-            return {answer.forecast->days, OpenMeteoCredit(), note, false, answer.freshFor};
+            return {answer.forecast->days,
+                    {OpenMeteoCredit(), answer.forecast->issued, answer.forecast->utcOffsetSeconds},
+                    note,
+                    false,
+                    answer.freshFor};
         return {{}, {}, note, !answer.noData};
     }
 

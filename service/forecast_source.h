@@ -18,7 +18,7 @@ namespace velmaro::service {
 // A station's forecast as one request gets it.
 struct ServedForecast {
     std::vector<ForecastDay> days;  // empty: nothing usable, never invented numbers
-    DataCredit credit;
+    ForecastOrigin origin;
     std::string note;  // how it was found, for the request's log line; nothing secret
     // No days because the provider could not be reached or answered badly, rather
     // than because it has no forecast for the station.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,8 +23,9 @@ std::int32_t ConditionForWmoCode(int wmoCode, std::int32_t windSpeed);
 std::int32_t MillimetresOfMercury(double hectopascals);
 
 struct ProviderForecast {
-    std::vector<ForecastDay> days;  // the station's today first
-    int utcOffsetSeconds = 0;       // the station's time zone, from timezone=auto
+    std::vector<ForecastDay> days;                   // the station's today first
+    int utcOffsetSeconds = 0;                        // the station's time zone, from timezone=auto
+    std::optional<std::chrono::sys_seconds> issued;  // when it came, set by the cache
 };
 
 // The days of an answer to OpenMeteoQuery, up to the first day for which the provider

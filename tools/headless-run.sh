@@ -46,7 +46,8 @@ trayer --edge top --align right --widthtype request --height 24 --SetDockType tr
   --transparent false >/dev/null 2>&1 &
 pids+=($!)
 
-"$bin/velmaro-forecast-service" --port "$port" --provider "${VELMARO_PROVIDER:-generated}" \
+provider=${VELMARO_PROVIDER:-open-meteo}
+"$bin/velmaro-forecast-service" --port "$port" --provider "$provider" \
   --city-list "$root/assets/mclist.dat" --stations "$root/assets/stations.csv" >"$work/service.log" 2>&1 &
 pids+=($!)
 wait_for 10 grep -q listening "$work/service.log" || fail "the forecast service did not start: $(cat "$work/service.log")"
@@ -56,7 +57,11 @@ VELMARO_TEST_SERVICE_BASE=$(sed -n 's/^listening on \([^ ]*\).*/\1/p' "$work/ser
 
 "$work/program/velmaro" >"$work/program.log" 2>&1 &
 program=$!
-wait_for 20 grep -q 'GET /rpprof.php?s=27612' "$work/service.log" || fail "no refresh reached the service"
+# Without a forecast (no internet for the real provider) the refresh ends after its
+# first request, with a message box.
+first_request='GET /rppr.php?s=27612 '
+[[ "$provider" == generated ]] && first_request='GET /rpprof.php?s=27612'
+wait_for 20 grep -q "$first_request" "$work/service.log" || fail "no refresh reached the service"
 
 panel=$(xdotool search --name '^panel$' | head -n 1) || true
 [[ -n "$panel" ]] || fail "no tray host"

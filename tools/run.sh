@@ -2,15 +2,16 @@
 # Builds what is missing, then starts the local forecast service and the program.
 # With a desktop both run until "Выход"; without one they run on a virtual display,
 # the tray icon is clicked and a screenshot of the main window is saved.
-# The service serves generated forecasts, so that nothing leaves this machine;
-# VELMARO_PROVIDER=open-meteo serves real ones from the internet instead.
+# The service serves real forecasts from Open-Meteo (without internet the program
+# says that it cannot connect); VELMARO_PROVIDER=generated serves invented ones
+# without any network, for an offline demonstration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/ensure-packages.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc)" --target velmaro velmaro-forecast-service
 bin=build/dev/bin
-export VELMARO_PROVIDER=${VELMARO_PROVIDER:-generated}
+export VELMARO_PROVIDER=${VELMARO_PROVIDER:-open-meteo}
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   exec tools/headless-run.sh "$bin"
 fi

@@ -24,13 +24,14 @@ if [[ $(id -u) -eq 0 ]]; then
   home=$(getent passwd "$user" | cut -d: -f6)
   copy_project "$home/velmaro"
   chown -R "$user:" "$home/velmaro"
-  output=$(su - "$user" -c 'unset LANG LANGUAGE LC_ALL; cd ~/velmaro && tools/run.sh' 2>&1) \
+  output=$(su - "$user" -c 'unset LANG LANGUAGE LC_ALL; cd ~/velmaro && VELMARO_PROVIDER=generated tools/run.sh' 2>&1) \
     || fail "tools/run.sh failed: $output"
 else
   home=$(mktemp -d)
   trap 'rm -rf "$home"' EXIT
   copy_project "$home/velmaro"
-  output=$(cd "$home/velmaro" && env -i HOME="$home" PATH="$PATH" USER="${USER:-}" bash -l -c tools/run.sh 2>&1) \
+  output=$(cd "$home/velmaro" && env -i HOME="$home" PATH="$PATH" USER="${USER:-}" \
+             VELMARO_PROVIDER=generated bash -l -c tools/run.sh 2>&1) \
     || fail "tools/run.sh failed: $output"
 fi
 echo "$output" | tail -n 5

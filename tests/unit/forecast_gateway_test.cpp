@@ -187,6 +187,11 @@ TEST_F(ForecastGatewayTest, TurnsTheProvidersAnswerIntoThePayloadTheProgramReads
     EXPECT_NE(page.find(u"<svg"), std::u16string::npos);
     EXPECT_NE(page.find(u"Weather data by Open-Meteo.com"), std::u16string::npos);
     EXPECT_NE(page.find(u"CC BY 4.0"), std::u16string::npos);
+    // When the forecast came, in the station's time, and what was changed in the data.
+    EXPECT_NE(page.find(u"по времени станции (UTC+3)"), std::u16string::npos);
+    EXPECT_NE(page.find(u"Изменено: давление пересчитано из гПа в мм рт. ст."),
+              std::u16string::npos);
+    EXPECT_EQ(page.find(u"сгенерированы"), std::u16string::npos);
     EXPECT_EQ(upstreamRequests, 1);
 }
 

@@ -95,9 +95,35 @@ TEST_F(GeneratedServiceTest, ServesAWholeRefreshAndLogsEachRequest) {
     EXPECT_EQ(NextLogLine().rfind("GET /rpprof.php?s=27612 HTTP/1.1", 0), 0u);
 
     const std::u16string page = client.Get(base_ + "/forecasts");
-    EXPECT_NE(page.find(u"Прогноз на неделю"), std::u16string::npos);
-    // Generated numbers name no data source.
+    EXPECT_NE(page.find(u"<title>Прогноз на неделю: Москва</title>"), std::u16string::npos);
+    // Generated numbers name no data source and say what they are.
     EXPECT_EQ(page.find(u"Open-Meteo"), std::u16string::npos);
+    EXPECT_NE(page.find(u"Числа на этой странице сгенерированы"), std::u16string::npos);
+}
+
+TEST_F(GeneratedServiceTest, TheWeekPageShowsEachDayWithItsPictogramWeekdayAndDate) {
+    ForecastClient client;
+    const std::string page = ToUtf8(client.Get(base_ + "/forecasts5000/27612"));
+    const std::vector<service::ForecastDay> days =
+        service::GenerateDays("27612", 55.83, service::LocalToday(), 7);
+    const char* weekdays[] = {"пн", "вт", "ср", "чт", "пт", "сб", "вс"};
+    for (const service::ForecastDay& day : days) {
+        const std::string weekday =
+            weekdays[std::chrono::weekday{std::chrono::sys_days{day.date}}.iso_encoding() - 1];
+        // The day's row: its weekday and date as its header, its pictogram, served.
+        const std::string header =
+            "<th scope=\"row\">" + weekday + ", " + std::to_string(unsigned(day.date.day())) + " ";
+        EXPECT_NE(page.find(header), std::string::npos) << header;
+        const std::string picture = service::PictureTarget(day.condition);
+        EXPECT_NE(page.find("<img src=\"" + picture + "\""), std::string::npos) << picture;
+        const std::u16string svg = client.Get(base_ + picture);
+        EXPECT_EQ(svg.rfind(u"<svg", 0), 0u) << picture;
+    }
+    for (const char* part :
+         {"<caption>Погода по дням</caption>", "<th scope=\"col\">День</th>",
+          "<title id=\"chart-title\">", ">днём</text>", ">ночью</text>", "width=device-width"})
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+    EXPECT_THROW(client.Get(base_ + "/pictures/condition-18.svg"), DownloadError);  // 404
 }
 
 TEST_F(GeneratedServiceTest, AnUnknownStationGetsNoData) {
