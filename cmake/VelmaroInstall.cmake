@@ -14,15 +14,18 @@ if(WIN32)
   set(data_files ${PROJECT_SOURCE_DIR}/assets/mclist.dat)
   if(VELMARO_BUILD_GUI)
     install(TARGETS velmaro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    # Qt 6.4 (Debian 12's, which the Windows test build uses) names the output
-    # FILENAME_VARIABLE; later versions name it OUTPUT_SCRIPT.
-    set(output_argument OUTPUT_SCRIPT)
-    if(Qt6_VERSION VERSION_LESS 6.5)
-      set(output_argument FILENAME_VARIABLE)
+    # Qt's deploy tool runs on Windows only; the cross-build's installer
+    # (tools/windows-installer.sh) gathers the DLLs and plugins itself.
+    if(NOT CMAKE_CROSSCOMPILING)
+      # Qt 6.4 names the output FILENAME_VARIABLE; later versions OUTPUT_SCRIPT.
+      set(output_argument OUTPUT_SCRIPT)
+      if(Qt6_VERSION VERSION_LESS 6.5)
+        set(output_argument FILENAME_VARIABLE)
+      endif()
+      qt_generate_deploy_app_script(TARGET velmaro ${output_argument} deploy_script
+                                    NO_UNSUPPORTED_PLATFORM_ERROR)
+      install(SCRIPT ${deploy_script})
     endif()
-    qt_generate_deploy_app_script(TARGET velmaro ${output_argument} deploy_script
-                                  NO_UNSUPPORTED_PLATFORM_ERROR)
-    install(SCRIPT ${deploy_script})
   endif()
   if(VELMARO_BUILD_NETWORK)
     install(TARGETS velmaro-forecast-service RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -15,10 +15,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "windows installer: $*" >&2; exit 1; }
 
-cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-qt=$(cache_value VELMARO_MINGW_QT)
-compiler=$(cache_value CMAKE_CXX_COMPILER)
-[[ -n "$qt" && -d "$qt/bin" ]] || fail "$build is not a build with Qt for Windows (the mingw-gui preset)"
+qt=$(sed -n 's/^VELMARO_MINGW_QT:[A-Z]*=//p' "$build/CMakeCache.txt")
+compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake)
+[[ -n "$qt" && -d "$qt/bin" && -x "$compiler" ]] ||
+  fail "$build is not a build with Qt for Windows (the mingw-gui preset)"
 
 stage=$work/stage
 cmake --install "$build" --prefix "$work/install" >"$work/install.log" 2>&1 ||
@@ -55,6 +55,9 @@ while ((${#pending[@]})); do
     done
   done < <(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p')
 done
+
+# What users run needs no debugging symbols.
+find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 
 # The File commands, and the removal of exactly those files and their folders.
 (cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$out/velmaro-$version-setup.files"

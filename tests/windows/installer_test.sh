@@ -41,6 +41,7 @@ wait_for() {
   for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
   fail "$what"
 }
+# A registry value's line, or nothing (and a failure) when it is not there.
 run_key() { wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v "$1" 2>/dev/null | tr -d '\r'; }
 uninstall_key() { wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmaro' /v "$1" 2>/dev/null | tr -d '\r'; }
 
@@ -128,9 +129,9 @@ wine "$installed/uninstall.exe" /S || fail "the uninstaller ended with $?"
 left=$(cd "$installed" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
 [[ "$left" == "VIdorod.ini " ]] || fail "left behind: $left"
 for value in 'Velmaro forecast service' raveru; do
-  [[ -z "$(run_key "$value")" ]] || fail "the Run value $value stays"
+  ! run_key "$value" >/dev/null || fail "the Run value $value stays"
 done
-[[ -z "$(uninstall_key DisplayName)" ]] || fail "the uninstall entry stays"
+! uninstall_key DisplayName >/dev/null || fail "the uninstall entry stays"
 [[ ! -e $(echo "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Velmaro.lnk) ]] ||
   fail "the shortcut stays"
 service_answer / >/dev/null && fail "the service still runs"
