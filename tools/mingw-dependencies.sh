@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# libcurl (Schannel for TLS, no optional libraries), libmicrohttpd (no TLS) and
+# libcurl (Schannel for TLS, no optional libraries), libmicrohttpd (no TLS; static for
+# the self-contained test build, a DLL for the shipped service, as its LGPL asks) and
 # cpp-httplib for the MinGW-w64 cross-build, from Debian's own source packages. apt fetches them through a
 # private source list in the build folder (the machine's own lists are never
 # touched) and checks them against the signed archive index. Built once into
@@ -7,7 +8,7 @@
 #   tools/mingw-dependencies.sh PREFIX
 set -euo pipefail
 prefix=$(mkdir -p "$1" && cd "$1" && pwd)
-[[ -f "$prefix/lib/libcurl.a" && -f "$prefix/lib/libmicrohttpd.a" && -f "$prefix/include/httplib.h" ]] &&
+[[ -f "$prefix/lib/libcurl.a" && -f "$prefix/lib/libmicrohttpd.dll.a" && -f "$prefix/include/httplib.h" ]] &&
   exit 0
 
 work="$prefix/../sources"
@@ -34,7 +35,7 @@ echo "mingw dependencies: building libcurl $(ls curl_*.dsc) for Windows (once pe
  && make -C lib install >/dev/null && make -C include install >/dev/null) \
   || { echo "mingw dependencies: the libcurl build failed, see $work/curl-*.log" >&2; exit 1; }
 echo "mingw dependencies: building libmicrohttpd $(ls libmicrohttpd_*.dsc) for Windows"
-(cd libmicrohttpd && ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" --disable-shared \
+(cd libmicrohttpd && ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" --enable-shared \
    --enable-static --disable-https --disable-doc --disable-examples --disable-curl \
    --disable-postprocessor --disable-dauth --disable-bauth --disable-httpupgrade \
    >"$work/microhttpd-configure.log" 2>&1 \

@@ -12,7 +12,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 link=$(realpath -m "$1")
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 key=$(cat "$here/mingw-qt-build.sh" "$here/../cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-16)
-cache=${VELMARO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/velmaro}/mingw-qt
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+cache=${VELMARO_CACHE_DIR:-${XDG_CACHE_HOME:-$home/.cache}/velmaro}/mingw-qt
 prefix=$cache/qt6-base-$version-$key
 use_prefix() { mkdir -p "$(dirname "$link")" && ln -sfn "$prefix" "$link"; }
 if [[ -d "$prefix" ]]; then
@@ -21,6 +22,8 @@ if [[ -d "$prefix" ]]; then
   exit 0
 fi
 mkdir -p "$cache"
+# What a build stopped a day ago or more left behind (a build takes under an hour).
+find "$cache" -maxdepth 1 -name 'building.*' -mmin +1440 -exec rm -rf {} +
 work=$(mktemp -d "$cache/building.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$here/mingw-qt-build.sh" "$version" "$prefix" "$work/stage" "$work"

@@ -29,13 +29,15 @@ for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll; do
 done
 install -m 0644 "$source/LICENSE" "$stage/LICENSE.txt"
 install -m 0644 "$source/THIRD-PARTY-NOTICES.md" "$stage/THIRD-PARTY-NOTICES.txt"
-# Qt's DLLs are under the LGPL 3, which refers to the GPL 3.
-install -D -m 0644 /usr/share/common-licenses/LGPL-3 "$stage/licenses/LGPL-3.txt"
-install -D -m 0644 /usr/share/common-licenses/GPL-3 "$stage/licenses/GPL-3.txt"
+# Qt's DLLs are under the LGPL 3, which refers to the GPL 3; libmicrohttpd's under
+# the LGPL 2.1.
+for licence in LGPL-3 GPL-3 LGPL-2.1; do
+  install -D -m 0644 "/usr/share/common-licenses/$licence" "$stage/licenses/$licence.txt"
+done
 
-# Every DLL the executables and plugins import that Qt or the compiler provide; the
-# rest are the system's own.
-search=("$qt/bin")
+# Every DLL the executables and plugins import that Qt, libmicrohttpd or the compiler
+# provide; the rest are the system's own.
+search=("$qt/bin" "$build/mingw-deps/prefix/bin")
 for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
   search+=("$(dirname "$(readlink -f "$("$compiler" -print-file-name="$runtime")")")")
 done
