@@ -13,7 +13,7 @@ for tool in wrk nginx; do
   command -v "$tool" >/dev/null || { echo "needs $tool (Debian: wrk, nginx-light)" >&2; exit 1; }
 done
 source bench/local-service.sh
-build_and_start_service
+build_and_start_service 2>/dev/null
 work=$(mktemp -d)
 nginx_pid=
 cleanup() {
@@ -28,6 +28,8 @@ target=/rppr.php?s=27612
 curl -s "$base$target" >"$work/payload"
 mkdir -p "$work/www"
 cp "$work/payload" "$work/www/payload"
+# Started as root, nginx's workers run as another user, who must read the file.
+chmod a+rX "$work" "$work/www" "$work/www/payload"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 cat >"$work/nginx.conf" <<CONF
 worker_processes auto;
@@ -49,14 +51,15 @@ mkdir -p "$work/tmp"
 nginx -c "$work/nginx.conf" -p "$work" &
 nginx_pid=$!
 for _ in $(seq 50); do curl -sf "http://127.0.0.1:$port/" >/dev/null && break; sleep 0.1; done
-cmp -s "$work/payload" <(curl -s "http://127.0.0.1:$port$target") || { echo "nginx serves other bytes" >&2; exit 1; }
+cmp -s "$work/payload" <(curl -s "http://127.0.0.1:$port$target") ||
+  { echo "nginx serves other bytes:" >&2; cat "$work/nginx-error.log" >&2; exit 1; }
 
 # "Requests/sec", p50 and p99 (in ms) of one wrk run.
 measure() {
   wrk --latency -t "$(( $2 < 2 ? $2 : 2 ))" -c "$2" -d "${duration}s" "$1" | awk '
     /Requests\/sec/ { rps = $2 }
     function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
-    $1 == "50.000%" { p50 = ms($2) } $1 == "99.000%" { p99 = ms($2) }
+    $1 == "50%" { p50 = ms($2) } $1 == "99%" { p99 = ms($2) }
     END { printf "%.0f %.3f %.3f\n", rps, p50, p99 }'
 }
 read -r service_rps service_p50 service_p99 < <(measure "$base$target" 50)
