@@ -219,8 +219,11 @@ HttpServer::~HttpServer() { Finish(std::chrono::milliseconds(0)); }
 std::optional<std::string> HttpServer::Listen(const std::string& address, int port) {
     ListenSocket socket = OpenListenSocket(address, port, state_->limits.backlog);
     if (socket.socket == MHD_INVALID_SOCKET) return socket.error;
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME |
-                     MHD_USE_ERROR_LOG;
+    // poll(), not epoll: with epoll this libmicrohttpd misses a client's closing
+    // after an answer and keeps the connection until its idle time-out.
+    const bool poll = MHD_is_feature_supported(MHD_FEATURE_POLL) == MHD_YES;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | (poll ? MHD_USE_POLL : MHD_USE_AUTO) |
+                     MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
     if (socket.ipv6) flags |= MHD_USE_IPv6;
     state_->daemon = MHD_start_daemon(
         flags, 0, nullptr, nullptr, Access, state_.get(), MHD_OPTION_LISTEN_SOCKET, socket.socket,
