@@ -12,13 +12,16 @@ cd "$work"
 "$here/wine-run.sh" "./$(basename "$1")" --port 0 --provider generated --city-list mclist.dat \
   --stations stations.csv >service.log 2>&1 &
 service=$!
-for _ in $(seq 300); do grep -q listening service.log && break; sleep 0.1; done
+for _ in $(seq 300); do grep -qs listening service.log && break; sleep 0.1; done
 base=$(sed -n 's/^listening on \([^ ]*\).*/\1/p' service.log | head -n 1)
 [[ -n "$base" ]] || fail "it did not start"
 payload=$(curl -sf "$base/rppr.php?s=27612") || fail "no payload"
 [[ $(printf '%s' "$payload" | base64 -d | tr -cd ';' | wc -c) -eq 26 ]] || fail "not 27 fields: $payload"
 [[ $(curl -sf "$base/rppr.php?itu&s=27612") == 27612 ]] || fail "no week page tail"
-curl -sf "$base/rpprof.php?s=27612" | iconv -f cp1251 -t utf-8 | grep -q 'Температура воздуха' \
-  || fail "no official text"
-curl -sf "$base/forecasts5000/27612" | grep -q 'Прогноз на неделю' || fail "no week page"
+# Each answer is read whole before it is searched: a search that stops at its match
+# would end a download still being written and fail the pipeline.
+official=$(curl -sf "$base/rpprof.php?s=27612" | iconv -f cp1251 -t utf-8) || fail "no official text"
+[[ "$official" == *'Температура воздуха'* ]] || fail "no official text"
+page=$(curl -sf "$base/forecasts5000/27612") || fail "no week page"
+[[ "$page" == *'Прогноз на неделю'* ]] || fail "no week page"
 echo "the Windows service answered a Linux client: $(printf '%s' "$payload" | base64 -d | cut -d';' -f1-9)"

@@ -79,7 +79,10 @@ step "$(wc -l <"$work/installers/velmaro-2.0-1-setup.files") files, the shortcut
 # test never requests of it: no traffic leaves the machine.
 wait_for "the installed service does not answer on 127.0.0.1:8765" \
   test "$(service_answer '/rppr.php?itu&s=27612')" == 27612
-service_answer /forecasts5000/00000 | grep -q 'Станция не найдена.' || fail "no week page for an unknown station"
+# Answers are read whole before they are searched, so that a search stopping at its
+# match cannot end a download still being written.
+[[ "$(service_answer /forecasts5000/00000)" == *'Станция не найдена.'* ]] ||
+  fail "no week page for an unknown station"
 step "the service started by the installer answers on 127.0.0.1:8765"
 
 # The installed program against the installed service with generated forecasts.
@@ -87,7 +90,7 @@ wine taskkill /F /IM velmaro-forecast-service.exe >/dev/null 2>&1
 wait_for "the installed service did not end" bash -c '! curl -s --max-time 1 http://127.0.0.1:8765/ >/dev/null'
 wine "$installed/velmaro-forecast-service.exe" --provider generated >"$work/service.log" 2>&1 &
 wait_for "the installed service did not start with generated forecasts" grep -q listening "$work/service.log"
-service_answer /forecasts5000/27612 | grep -q 'Прогноз на неделю' || fail "no week page"
+[[ "$(service_answer /forecasts5000/27612)" == *'Прогноз на неделю'* ]] || fail "no week page"
 wine "$installed/velmaro.exe" >"$work/program.log" 2>&1 &
 program=$!
 three_requests() {
@@ -98,7 +101,7 @@ three_requests() {
 wait_for "the installed program did not make its three requests" three_requests
 # A second start asks the running program to show its window, then ends.
 wine "$installed/velmaro.exe" || fail "the second start ended with $?"
-shown() { xwininfo -root -tree | grep -q ' 575x337+'; }
+shown() { [[ "$(xwininfo -root -tree)" == *' 575x337+'* ]]; }
 wait_for "the main window did not show at 575x337" shown
 mkdir -p "$build/screenshots"
 import -window root "$build/screenshots/installed-velmaro.png"
