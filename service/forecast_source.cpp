@@ -79,7 +79,9 @@ public:
 
     ServedForecast Forecast(const std::string& station,
                             std::chrono::steady_clock::time_point deadline) override {
-        if (auto ready = Ready(station)) return std::move(*ready);
+        if (!stations_.contains(station))
+            return ServedForecast{{}, {}, "station=" + station + " unknown"};
+        // Get answers from the cache itself when the forecast is fresh.
         const CacheAnswer answer = cache_.Get(station, deadline);
         metrics_.CountCacheAnswer(answer.use);
         return Served(station, answer);

@@ -130,6 +130,13 @@ MHD_Result Send(Exchange& exchange) {
     return queued;
 }
 
+// Past the size limit: refused before or while the body is read.
+MHD_Result RefuseTooLarge(Exchange& exchange) {
+    exchange.replied = exchange.started = true;
+    exchange.response = Plain(413, "Request too large\n");
+    return Send(exchange);
+}
+
 std::optional<std::size_t> ContentLength(const HttpRequest& request) {
     const std::string text = request.Header("Content-Length");
     std::size_t length = 0;
@@ -140,7 +147,7 @@ std::optional<std::size_t> ContentLength(const HttpRequest& request) {
 }
 
 MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                  const char* version, const char* uploadData, size_t* uploadSize,
+                  const char* version, const char* /*uploadData*/, size_t* uploadSize,
                   void** slotPointer) {
     auto* server = static_cast<HttpServer::State*>(cls);
     const Slot exchange = *static_cast<Slot*>(*slotPointer);
@@ -158,21 +165,16 @@ MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const 
             // alive: the answer waits for the call that says the body is in.
             return MHD_YES;
         }
-        exchange->replied = exchange->started = true;
-        exchange->response = Plain(413, "Request too large\n");
-        return Send(*exchange);
+        return RefuseTooLarge(*exchange);
     }
     if (*uploadSize != 0) {
         // The service reads no bodies: counted against the limit and dropped.
         exchange->received += *uploadSize;
         *uploadSize = 0;
-        if (exchange->received > server->limits.maxRequestBytes && !exchange->started) {
-            exchange->replied = exchange->started = true;
-            exchange->response = Plain(413, "Request too large\n");
-        }
+        if (exchange->received > server->limits.maxRequestBytes && !exchange->started)
+            return RefuseTooLarge(*exchange);
         if (!exchange->response) return MHD_YES;
     }
-    (void)uploadData;
     if (!exchange->started) {
         exchange->started = true;
         lock.unlock();

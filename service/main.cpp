@@ -138,10 +138,8 @@ int main(int argc, char** argv) {
     const auto log = [&](const HttpRequest& request, const HttpResponse& response) {
         metrics.CountRequest(ServiceMetrics::RouteOf(request.path, request.HasParameter("itu")),
                              response.status);
-        const std::lock_guard lock(logMutex);
-        std::cout << LogSafe(request.method) << ' ' << LogSafe(request.target) << ' '
-                  << LogSafe(request.version) << ' ' << response.status
-                  << (response.note.empty() ? "" : " ") << LogSafe(response.note) << std::endl;
+        say(request.method + ' ' + request.target + ' ' + request.version + ' ' +
+            std::to_string(response.status) + (response.note.empty() ? "" : " ") + response.note);
     };
     HttpServer server(
         [&](const HttpRequest& request, const HttpServer::Reply& reply) {
