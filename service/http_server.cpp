@@ -65,6 +65,7 @@ struct HttpServer::State {
     HttpLimits limits;
     MHD_Daemon* daemon = nullptr;
     MHD_socket listening = MHD_INVALID_SOCKET;
+    MHD_socket stoppedListening = MHD_INVALID_SOCKET;  // closed after the daemon
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -248,7 +249,8 @@ void HttpServer::StopAccepting() {
     State& state = *state_;
     if (state.daemon == nullptr || state.listening == MHD_INVALID_SOCKET) return;
     const MHD_socket listening = MHD_quiesce_daemon(state.daemon);
-    if (listening != MHD_INVALID_SOCKET) CloseSocket(listening);
+    // The daemon's threads may still hold the socket until they stop.
+    if (listening != MHD_INVALID_SOCKET) state.stoppedListening = StopListening(listening);
     state.listening = MHD_INVALID_SOCKET;
 }
 
@@ -269,6 +271,8 @@ void HttpServer::Finish(std::chrono::milliseconds grace) {
     lock.unlock();
     MHD_stop_daemon(state.daemon);
     state.daemon = nullptr;
+    if (state.stoppedListening != MHD_INVALID_SOCKET) CloseSocket(state.stoppedListening);
+    state.stoppedListening = MHD_INVALID_SOCKET;
 }
 
 }  // namespace velmaro::service

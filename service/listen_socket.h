@@ -19,4 +19,9 @@ ListenSocket OpenListenSocket(const std::string& address, int port, unsigned bac
 
 void CloseSocket(MHD_socket socket);
 
+// Refuses new connections at once, also while a server thread still waits on the
+// socket. Returns the socket that is still to be closed once the server has
+// stopped, or MHD_INVALID_SOCKET when nothing is left to close.
+MHD_socket StopListening(MHD_socket socket);
+
 }  // namespace velmaro::service

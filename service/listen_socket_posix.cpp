@@ -48,4 +48,11 @@ ListenSocket OpenListenSocket(const std::string& address, int port, unsigned bac
 
 void CloseSocket(MHD_socket socket) { close(socket); }
 
+// A close() alone keeps the socket listening while a thread's poll() still holds
+// it, so connections would be taken into the backlog and later reset.
+MHD_socket StopListening(MHD_socket socket) {
+    shutdown(socket, SHUT_RDWR);
+    return socket;
+}
+
 }  // namespace velmaro::service

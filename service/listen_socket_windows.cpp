@@ -53,4 +53,10 @@ ListenSocket OpenListenSocket(const std::string& address, int port, unsigned bac
 
 void CloseSocket(MHD_socket socket) { closesocket(socket); }
 
+// Winsock cannot shut a listening socket down; closing it is what stops it.
+MHD_socket StopListening(MHD_socket socket) {
+    closesocket(socket);
+    return MHD_INVALID_SOCKET;
+}
+
 }  // namespace velmaro::service
