@@ -40,12 +40,12 @@ void ForecastRoutes::Answer(const HttpRequest& request, const HttpServer::Reply&
         reply(Text(200, source_.Knows(station) ? station : ""));
     } else if (path == "/rppr.php") {
         AnswerWithForecast(request, station, Form::Payload, reply);
-    } else if (path == "/rpprof.php" && station == kDefaultStationCode) {
+    } else if (path == "/rpprof.php" && station == DefaultStationCode) {
         AnswerWithForecast(request, station, Form::OfficialText, reply);
     } else if (path == "/rpprof.php") {
         reply({200, "text/plain; charset=windows-1251", {}, {}, {}});
     } else if (path == "/forecasts") {
-        AnswerWithForecast(request, std::string(kDefaultStationCode), Form::WeekPage, reply);
+        AnswerWithForecast(request, std::string(DefaultStationCode), Form::WeekPage, reply);
     } else if (path.starts_with(weekPages)) {
         const std::string code = path.substr(weekPages.size());
         if (!source_.Knows(code)) {

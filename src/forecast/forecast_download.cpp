@@ -36,7 +36,7 @@ std::int32_t DownloadForecast(ForecastClient& client, std::u16string_view statio
         state.WeekPageResponse = client.Get(base + "/rppr.php?itu&s=" + station);
         if (FieldToInt(code) == kDefaultStationNumber)
             state.OfficialTextResponse =
-                client.Get(base + "/rpprof.php?s=" + std::string(kDefaultStationCode));
+                client.Get(base + "/rpprof.php?s=" + std::string(DefaultStationCode));
     } catch (const DownloadError&) {
         state.FetchFailed = 1;
         return 1;

@@ -48,7 +48,7 @@ std::string ResolveStationCode(std::int32_t stationIndex, const std::filesystem:
                                FieldList& cityLineFields) {
     const std::int32_t position = stationIndex == -1 ? DefaultStationIndex : stationIndex;
     const auto list = LoadCityList(path);
-    if (!list) return std::string(kDefaultStationCode);
+    if (!list) return std::string(DefaultStationCode);
     return CodeAt(*list, position, cityLineFields);
 }
 
@@ -57,7 +57,7 @@ StationChoices LoadStationChoices(std::int32_t storedIndex, const std::filesyste
     StationChoices choices;
     const auto list = LoadCityList(path);
     if (!list) {
-        choices.Names.emplace_back(kDefaultStationName);
+        choices.Names.emplace_back(DefaultStationName);
         choices.Selected = 0;
         choices.ListMissing = true;
         return choices;

@@ -17,7 +17,7 @@ struct Settings {
     std::u16string ProxyPassword;  // plain in memory, protected in the file
     std::int32_t AutoStart = 0;
     std::int32_t StationIndex = -1;  // position in the city list; -1 none
-    std::u16string StationName{kDefaultStationName};
+    std::u16string StationName{DefaultStationName};
     // Set by ReadSettings when the stored password cannot be unprotected (a lost key,
     // another user's file). WriteSettings then keeps the stored value as long as
     // ProxyPassword is empty, so that it is not erased unasked.
