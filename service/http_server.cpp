@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <charconv>
 #include <condition_variable>
 #include <microhttpd.h>
@@ -10,16 +9,10 @@
 #include <set>
 
 #include "listen_socket.h"
+#include "text/ascii_case.h"
 
 namespace velmaro::service {
 namespace {
-
-bool SameAsciiText(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 std::string Value(const std::vector<std::pair<std::string, std::string>>& pairs,
                   std::string_view name, bool anyCase) {

@@ -4,7 +4,6 @@
 // stops on SIGTERM or SIGINT after finishing the requests in flight.
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -26,7 +25,9 @@
 #include "station_catalogue.h"
 #include "stop_request.h"
 #include "text/field_list.h"
+#include "text/ascii_case.h"
 #include "text/utf8.h"
+#include "text/white_space.h"
 #include "worker_pool.h"
 
 namespace {
@@ -67,9 +68,9 @@ std::string ReadApiKey(const std::filesystem::path& file) {
     } else if (const char* variable = std::getenv(kApiKeyVariable)) {
         key = variable;
     }
-    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
+    key = std::string(velmaro::TrimWhiteSpace(key));
     const bool plain = std::all_of(key.begin(), key.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+        return velmaro::IsAsciiLetterOrDigit(c) || c == '-' || c == '_';
     });
     if (!plain)
         throw std::runtime_error("the API key holds characters other than letters and digits");

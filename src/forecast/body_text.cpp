@@ -1,8 +1,6 @@
 #include "forecast/body_text.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "text/ascii_case.h"
 #include "text/koi8r.h"
 #include "text/utf8.h"
 #include "text/windows1251.h"
@@ -12,13 +10,6 @@ namespace {
 
 // HTML looks for a meta charset near the top of the document.
 constexpr std::size_t kMetaScanLength = 1024;
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 // The value after "charset=" in text (already lower case), without quotes.
 std::string CharsetAfter(const std::string& text, std::size_t from) {
@@ -33,10 +24,10 @@ std::string CharsetAfter(const std::string& text, std::size_t from) {
 }
 
 std::string DeclaredCharset(std::string_view body, std::string_view contentType) {
-    const std::string type = Lower(contentType);
+    const std::string type = AsciiLower(contentType);
     std::string charset = CharsetAfter(type, 0);
     if (!charset.empty() || type.find("html") == std::string::npos) return charset;
-    const std::string head = Lower(body.substr(0, kMetaScanLength));
+    const std::string head = AsciiLower(body.substr(0, kMetaScanLength));
     for (std::size_t meta = head.find("<meta"); meta != std::string::npos;
          meta = head.find("<meta", meta + 1)) {
         const std::size_t close = head.find('>', meta);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -9,6 +10,9 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 #include "forecast/body_text.h"
 #include "forecast/forecast_download.h"
@@ -296,6 +300,28 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"MetaIgnoredOutsideHtml", "<meta charset=\"utf-8\">\xcc", "text/plain",
                  u"<meta charset=\"utf-8\">\u00cc"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#ifdef __linux__
+// Under a Turkish locale the C library lowers 'I' to a dotless i, so a charset
+// name compared through the locale is not recognised. The locale is built into
+// a temporary folder, as a test machine has only C.UTF-8.
+TEST(CharsetNames, AreComparedInAsciiWhateverTheLocale) {
+    const std::string folder =
+        testing::TempDir() + "velmaro-locale-" + std::to_string(getpid());
+    const std::string build = "mkdir -p '" + folder + "' && localedef -i tr_TR -f ISO-8859-9 '" +
+                              folder + "/tr_TR.ISO-8859-9' 2>/dev/null";
+    if (std::system(build.c_str()) != 0) GTEST_SKIP() << "localedef cannot build tr_TR";
+    setenv("LOCPATH", folder.c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_ALL, "tr_TR.ISO-8859-9"), nullptr);
+    const std::u16string cp1251 = DecodeBody("\xcc\xee", "text/plain; charset=WINDOWS-1251");
+    const std::u16string koi8 = DecodeBody("\xed\xcf", "text/plain; charset=KOI8-R");
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+    std::system(("rm -rf '" + folder + "'").c_str());
+    EXPECT_EQ(cp1251, u"Мо");
+    EXPECT_EQ(koi8, u"Мо");
+}
+#endif
 
 TEST_F(ForecastClientTest, DecodesBodiesOnTheWire) {
     server.server.Get("/cp1251", [](const httplib::Request&, httplib::Response& response) {
