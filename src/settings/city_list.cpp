@@ -29,8 +29,13 @@ CityListReadError::CityListReadError(const std::filesystem::path& path)
     : std::runtime_error("Cannot open file \"" + PathText(path) + "\"") {}
 
 std::optional<CityList> LoadCityList(const std::filesystem::path& path) {
+    // Only a file that is not there is missing; one that cannot be looked at (a
+    // folder without search permission) is a read error.
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) return std::nullopt;
+    if (!std::filesystem::exists(path, error)) {
+        if (error) throw CityListReadError(path);
+        return std::nullopt;
+    }
     const auto bytes = ReadBytes(path);
     if (!bytes) throw CityListReadError(path);
     return CityList{WideLines(*bytes)};

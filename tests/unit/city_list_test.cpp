@@ -4,6 +4,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "temp_home.h"
 #include "text/windows1251.h"
@@ -77,6 +80,26 @@ TEST_F(CityListTest, MissingAndUnreadableFiles) {
         EXPECT_NE(std::string(error.what()).find(ListPath().string()), std::string::npos);
     }
 }
+
+#ifndef _WIN32
+// A list that cannot even be looked at is a read error, not a missing list: the
+// user would otherwise get the default station and be told the file is missing.
+TEST_F(CityListTest, AListThatCannotBeLookedAtIsAReadError) {
+    const std::filesystem::path loop = Root() / "loop" / "mclist.dat";
+    std::filesystem::create_directory(loop.parent_path());
+    std::filesystem::create_symlink("mclist.dat", loop);
+    EXPECT_THROW(LoadCityList(loop), CityListReadError);
+    if (geteuid() == 0) return;  // root searches any folder
+    const std::filesystem::path closed = Root() / "closed" / "mclist.dat";
+    std::filesystem::create_directory(closed.parent_path());
+    WriteFile(closed, "27612;a\r\n");
+    std::filesystem::permissions(closed.parent_path(), std::filesystem::perms::owner_read);
+    EXPECT_THROW(LoadCityList(closed), CityListReadError);
+    FieldList fields;
+    EXPECT_THROW(ResolveStationCode(-1, closed, fields), CityListReadError);
+    std::filesystem::permissions(closed.parent_path(), std::filesystem::perms::owner_all);
+}
+#endif
 
 std::u16string NumberedList(int count) {
     std::u16string text;
