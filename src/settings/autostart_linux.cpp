@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "settings/autostart.h"
-#include "settings/desktop_exec.h"
+#include "settings/desktop_entry.h"
 #include "settings/file_io.h"
 #include "settings/program_directory.h"
 #include "settings/user_config_directory.h"
@@ -29,17 +29,7 @@ void ApplyAutoStart(bool enabled) {
     }
     const std::filesystem::path entry = AutostartEntryPath();
     std::filesystem::create_directories(entry.parent_path(), error);
-    const std::string text =
-        "[Desktop Entry]\n"
-        "Type=Application\n"
-        "Name=Velmaro\n"
-        "Comment=Three-day weather forecast in the notification area\n"
-        "Comment[ru]=Прогноз погоды на три дня в области уведомлений\n"
-        "Icon=velmaro\n"
-        "Exec=" +
-        DesktopExecValue(PathText(ExecutablePath())) +
-        "\n"
-        "X-GNOME-Autostart-enabled=true\n";
+    const std::string text = AutostartDesktopEntry(PathText(ExecutablePath()));
     if (!ReplaceFileContents(entry, text)) throw AutoStartError();
 }
 

@@ -1,10 +1,12 @@
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "settings/autostart.h"
-#include "settings/desktop_exec.h"
+#include "settings/desktop_entry.h"
 #include "settings/file_io.h"
 #include "settings/program_directory.h"
 #include "temp_home.h"
@@ -12,49 +14,38 @@
 namespace velmaro {
 namespace {
 
-// Undoes the desktop entry escaping the way a launcher does: string escapes first,
-// then "%%", then the quoting rules of one argument.
-std::string LaunchedPath(const std::string& execValue) {
-    std::string unescaped;
-    for (std::size_t i = 0; i < execValue.size(); ++i) {
-        if (execValue[i] == '\\' && i + 1 < execValue.size()) {
-            const char next = execValue[++i];
-            unescaped.push_back(next == 'n'   ? '\n'
-                                : next == 't' ? '\t'
-                                : next == 'r' ? '\r'
-                                : next == 's' ? ' '
-                                              : next);
-        } else if (execValue[i] == '%' && i + 1 < execValue.size() && execValue[i + 1] == '%') {
-            unescaped.push_back('%');
-            ++i;
-        } else {
-            unescaped.push_back(execValue[i]);
-        }
-    }
-    EXPECT_TRUE(unescaped.size() >= 2 && unescaped.front() == '"' && unescaped.back() == '"');
-    std::string path;
-    for (std::size_t i = 1; i + 1 < unescaped.size(); ++i) {
-        if (unescaped[i] == '\\') ++i;
-        path.push_back(unescaped[i]);
-    }
-    return path;
+// GLib reads and launches each entry as a desktop session would: the program
+// started must be the very file, and once it is gone the entry must be skipped
+// (for a path with "%", started through env, only TryExec tells that).
+class DesktopEntryTest : public TempHomeTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(DesktopEntryTest, StartsThatVeryFileAndNothingOnceItIsGone) {
+    if (std::system("command -v gio >/dev/null") != 0) GTEST_SKIP() << "no gio";
+    const std::filesystem::path program = Root() / GetParam();
+    std::filesystem::create_directories(program.parent_path());
+    WriteFile(program,
+              "#!/bin/sh\nprintf %s \"$0\" > \"$VELMARO_LAUNCHED.new\"\n"
+              "mv \"$VELMARO_LAUNCHED.new\" \"$VELMARO_LAUNCHED\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::filesystem::path entry = Root() / "entry.desktop";
+    const std::filesystem::path launched = Root() / "launched";
+    WriteFile(entry, AutostartDesktopEntry(PathText(program)));
+    setenv("VELMARO_LAUNCHED", launched.c_str(), 1);
+    const std::string launch = "gio launch '" + PathText(entry) + "' 2>/dev/null";
+    ASSERT_EQ(std::system(launch.c_str()), 0) << ReadFile(entry);
+    for (int i = 0; i < 100 && !std::filesystem::exists(launched); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ReadFile(launched), PathText(program));
+
+    std::filesystem::remove(program);
+    EXPECT_NE(std::system(launch.c_str()), 0);
 }
 
-class DesktopExecTest : public testing::TestWithParam<std::string> {};
-
-TEST_P(DesktopExecTest, StartsThatVeryFile) {
-    EXPECT_EQ(LaunchedPath(DesktopExecValue(GetParam())), GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, DesktopExecTest,
-                         testing::Values("/usr/bin/velmaro", "/home/a b/My Apps/velmaro",
-                                         "/opt/\"quoted\"/it's/velmaro", "/tmp/$HOME/`x`/v",
-                                         "/tmp/100%/%f/v", "/tmp/back\\slash/v",
-                                         "/tmp/Погода/velmaro"));
-
-TEST(DesktopExecValue, EscapesAsTheDesktopEntryRulesRequire) {
-    EXPECT_EQ(DesktopExecValue("/a b/$x%"), "\"/a b/\\\\$x%%\"");
-}
+INSTANTIATE_TEST_SUITE_P(Paths, DesktopEntryTest,
+                         testing::Values("velmaro", "a b/My Apps/velmaro",
+                                         "\"quoted\"/it's/velmaro", "$HOME/`x`/v",
+                                         "100%/%f/v", "back\\slash/v", "tab\there/v",
+                                         "Погода/velmaro"));
 
 class AutoStartTest : public TempHomeTest {
 protected:
@@ -64,13 +55,7 @@ protected:
 TEST_F(AutoStartTest, SetsAndRemovesTheEntry) {
     ApplyAutoStart(true);
     const std::string text = ReadFile(Entry());
-    EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
-    EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
-    EXPECT_NE(text.find("\nName=Velmaro\n"), std::string::npos);
-    EXPECT_NE(text.find("\nExec=" + DesktopExecValue(PathText(ExecutablePath())) + "\n"),
-              std::string::npos);
-    EXPECT_NE(text.find("\nIcon=velmaro\n"), std::string::npos);
-    EXPECT_NE(text.find("\nComment="), std::string::npos);
+    EXPECT_EQ(text, AutostartDesktopEntry(PathText(ExecutablePath())));
     // What desktops read it with accepts it.
     if (std::system("command -v desktop-file-validate >/dev/null") == 0) {
         EXPECT_EQ(std::system(("desktop-file-validate '" + PathText(Entry()) + "'").c_str()), 0);
