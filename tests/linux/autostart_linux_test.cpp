@@ -43,9 +43,8 @@ TEST_P(DesktopEntryTest, StartsThatVeryFileAndNothingOnceItIsGone) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, DesktopEntryTest,
                          testing::Values("velmaro", "a b/My Apps/velmaro",
-                                         "\"quoted\"/it's/velmaro", "$HOME/`x`/v",
-                                         "100%/%f/v", "back\\slash/v", "tab\there/v",
-                                         "Погода/velmaro"));
+                                         "\"quoted\"/it's/velmaro", "$HOME/`x`/v", "100%/%f/v",
+                                         "back\\slash/v", "tab\there/v", "Погода/velmaro"));
 
 class AutoStartTest : public TempHomeTest {
 protected:

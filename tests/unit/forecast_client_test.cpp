@@ -306,8 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
 // name compared through the locale is not recognised. The locale is built into
 // a temporary folder, as a test machine has only C.UTF-8.
 TEST(CharsetNames, AreComparedInAsciiWhateverTheLocale) {
-    const std::string folder =
-        testing::TempDir() + "velmaro-locale-" + std::to_string(getpid());
+    const std::string folder = testing::TempDir() + "velmaro-locale-" + std::to_string(getpid());
     const std::string build = "mkdir -p '" + folder + "' && localedef -i tr_TR -f ISO-8859-9 '" +
                               folder + "/tr_TR.ISO-8859-9' 2>/dev/null";
     if (std::system(build.c_str()) != 0) GTEST_SKIP() << "localedef cannot build tr_TR";
