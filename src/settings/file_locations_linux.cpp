@@ -21,9 +21,11 @@ bool Exists(const std::filesystem::path& path) {
 
 SettingsLocation ChooseSettingsLocation(const std::filesystem::path& programDirectory,
                                         const std::filesystem::path& userConfigDirectory) {
+    // Saving writes a new file beside the old one and renames it, so the file beside
+    // the program is the user's when its folder is writable; a write-protected file
+    // there is then refused on saving, as the user asked by protecting it.
     const std::filesystem::path beside = programDirectory / kSettingsName;
-    const bool besideWritable = Exists(beside) ? MayWrite(beside) : MayWrite(programDirectory);
-    if (besideWritable) return {beside, {}};
+    if (MayWrite(programDirectory)) return {beside, {}};
     return {userConfigDirectory / "velmaro" / kSettingsName,
             Exists(beside) ? beside : std::filesystem::path()};
 }

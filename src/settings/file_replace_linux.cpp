@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -13,13 +14,18 @@
 namespace velmaro {
 namespace {
 
-// The file a path names, through any symbolic links; the path itself when it does
-// not exist yet.
-std::filesystem::path ResolvedTarget(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(path, error)) return path;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-    return error ? path : target;
+// The file a path names, through any symbolic links, also when the last link's
+// target does not exist yet (it is then created there); nothing for a loop.
+std::optional<std::filesystem::path> ResolvedTarget(const std::filesystem::path& path) {
+    std::filesystem::path current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(current, error)) return current;
+        const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+        if (error) return std::nullopt;
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return std::nullopt;
 }
 
 bool WriteAll(int fd, const std::string& contents) {
@@ -43,7 +49,9 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
 }  // namespace
 
 bool ReplaceFileContents(const std::filesystem::path& path, const std::string& contents) {
-    const std::filesystem::path target = ResolvedTarget(path);
+    const std::optional<std::filesystem::path> resolved = ResolvedTarget(path);
+    if (!resolved) return false;
+    const std::filesystem::path& target = *resolved;
     struct stat existing {};
     const bool exists = stat(target.c_str(), &existing) == 0;
     if (exists && (!S_ISREG(existing.st_mode) || !MayWrite(target))) return false;

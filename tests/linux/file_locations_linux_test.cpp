@@ -37,10 +37,31 @@ TEST_F(FileLocationsTest, AWritableProgramFolderKeepsTheSettingsBesideTheProgram
     EXPECT_TRUE(location.defaults.empty());
 }
 
-TEST_F(FileLocationsTest, AWritableFileInAProtectedFolderIsStillUsed) {
+// Saving needs a new file in the folder, so a writable file in a protected folder
+// only gives the defaults, and a protected file in a writable folder is refused.
+TEST_F(FileLocationsTest, AWritableFileInAProtectedFolderGivesTheDefaults) {
     WriteFile(Program() / "VIdorod.ini", "[pr]\r\nstan=5\r\n");
     ProtectProgramFolder();
-    EXPECT_EQ(ChooseSettingsLocation(Program(), ConfigHome()).file, Program() / "VIdorod.ini");
+    const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome());
+    EXPECT_EQ(location.file, UserFile());
+    EXPECT_EQ(location.defaults, Program() / "VIdorod.ini");
+    Settings settings = ReadSettings(location.file, location.defaults);
+    EXPECT_EQ(settings.StationIndex, 5);
+    settings.StationIndex = 6;
+    EXPECT_NO_THROW(WriteSettings(location.file, settings, location.defaults));
+    EXPECT_EQ(ReadSettings(location.file, location.defaults).StationIndex, 6);
+}
+
+TEST_F(FileLocationsTest, AProtectedFileInAWritableFolderIsRefusedOnSaving) {
+    WriteFile(Program() / "VIdorod.ini", "[pr]\r\nstan=5\r\n");
+    chmod((Program() / "VIdorod.ini").c_str(), 0444);
+    const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome());
+    EXPECT_EQ(location.file, Program() / "VIdorod.ini");
+    Settings settings = ReadSettings(location.file, location.defaults);
+    settings.StationIndex = 6;
+    EXPECT_ANY_THROW(WriteSettings(location.file, settings, location.defaults));
+    EXPECT_EQ(ReadFile(Program() / "VIdorod.ini"), "[pr]\r\nstan=5\r\n");
+    EXPECT_FALSE(std::filesystem::exists(UserFile()));
 }
 
 TEST_F(FileLocationsTest, AProtectedProgramFolderSendsTheSettingsToTheUsersConfiguration) {

@@ -53,6 +53,8 @@ TEST_F(FileReplaceTest, AReplacedFileKeepsItsOwnerWhereTheUserMayKeepIt) {
     EXPECT_EQ(info.st_gid, 65534u);
 }
 
+// A link is written through to its target, also a dangling one (the target is
+// created) and one through a relative link chain; a loop is refused.
 TEST_F(FileReplaceTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
     const auto target = Root() / "home" / "real.ini";
     WriteFile(target, "[a]\r\nk=1\r\n");
@@ -60,6 +62,21 @@ TEST_F(FileReplaceTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
     IniFile(IniPath()).WriteString(u"a", u"k", u"2");
     EXPECT_TRUE(S_ISLNK(ModeOf(IniPath())));
     EXPECT_EQ(ReadFile(target), "[a]\r\nk=2\r\n");
+}
+
+TEST_F(FileReplaceTest, ADanglingLinkGetsItsTargetCreated) {
+    std::filesystem::create_directories(Root() / "store");
+    std::filesystem::create_symlink("store/middle.ini", IniPath());
+    std::filesystem::create_symlink("real.ini", Root() / "store" / "middle.ini");
+    IniFile(IniPath()).WriteString(u"a", u"k", u"2");
+    EXPECT_TRUE(S_ISLNK(ModeOf(IniPath())));
+    EXPECT_EQ(ReadFile(Root() / "store" / "real.ini"), "[a]\r\nk=2\r\n");
+}
+
+TEST_F(FileReplaceTest, ALinkLoopIsRefusedAndLeftAsItIs) {
+    std::filesystem::create_symlink(IniPath().filename(), IniPath());
+    EXPECT_FALSE(ReplaceFileContents(IniPath(), "[a]\r\n"));
+    EXPECT_TRUE(S_ISLNK(ModeOf(IniPath())));
 }
 
 TEST_F(FileReplaceTest, ANewFileFollowsTheUmaskAndLeavesNoTemporary) {
