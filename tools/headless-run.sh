@@ -3,7 +3,8 @@
 # clicks the tray icon so that the main window shows, saves a screenshot beside the
 # build's binaries and prints where it is. With --check it runs the test build of
 # the program against a service on a free port, and also verifies that the first
-# refresh reached the service and that "Выход" ends the program with exit code 0.
+# refresh reached the service and that "Выход" ends the program with exit code 0,
+# releasing its single-instance socket.
 #   tools/headless-run.sh BIN_DIR [--check]
 set -euo pipefail
 # Window titles are Cyrillic: xdotool matches them only in a UTF-8 locale.
@@ -88,7 +89,9 @@ if [[ "$check" == "--check" ]]; then
   wait_for 10 bash -c "! kill -0 $program 2>/dev/null" || fail "Выход did not end the program"
   wait "$program" || status=$?
   [[ $status -eq 0 ]] || fail "the program ended with exit code $status"
-  echo "Выход ended the program with exit code 0"
+  # Ending through the event loop releases what the program holds.
+  [[ ! -e "$work/runtime/velmaro.socket" ]] || fail "Выход left velmaro.socket behind"
+  echo "Выход ended the program with exit code 0 and removed its socket"
 else
   kill "$program" 2>/dev/null || true
 fi

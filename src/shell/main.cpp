@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <memory>
 
 #include <QApplication>
@@ -7,9 +6,9 @@
 #include "settings/file_locations.h"
 #include "shell/Unit2.h"
 #include "shell/application.h"
+#include "shell/program_run.h"
 #include "shell/service_base.h"
 #include "ui/fonts.h"
-#include "ui/handler_guard.h"
 #include "ui/message_boxes.h"
 #include "ui/pictures.h"
 #include "ui/single_instance.h"
@@ -30,16 +29,14 @@ int main(int argc, char** argv) {
     const velmaro::SettingsLocation settings = velmaro::SettingsFileLocation();
     velmaro::QtMessageBoxes boxes;
     std::unique_ptr<velmaro::Application> program;
-    velmaro::RunHandler(boxes, [&] {
+    return velmaro::RunProgram(boxes, [&](const velmaro::ExitRequest& exit) {
         program = std::make_unique<velmaro::Application>(velmaro::ApplicationSetup{
             velmaro::ServiceBaseOfThisBuild(),
             {settings.file, velmaro::CityListFilePath(), settings.defaults},
             boxes,
             [](const QUrl& url) { return QDesktopServices::openUrl(url); },
-            [] { std::exit(0); }});
+            exit});
         QObject::connect(&instance, &velmaro::SingleInstance::showRequested, &program->Form2(),
                          &velmaro::TForm2::ShowFromAnotherStart);
-        QApplication::exec();
     });
-    return 0;
 }

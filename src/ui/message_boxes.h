@@ -12,6 +12,8 @@ public:
     virtual ~MessageBoxes() = default;
     virtual void ShowMessage(const QString& text) = 0;
     virtual void ShowError(const QString& text) = 0;
+    // The program is ending: no box is shown from now on.
+    virtual void EndShowing() = 0;
 };
 
 // Real boxes: each waits for its OK before the code that opened it goes on, and
@@ -20,6 +22,13 @@ class QtMessageBoxes : public MessageBoxes {
 public:
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
+
+    void EndShowing() override { ended_ = true; }
+
+private:
+    void Show(int icon, const QString& text);
+
+    bool ended_ = false;
 };
 
 }  // namespace velmaro

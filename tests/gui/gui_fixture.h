@@ -33,11 +33,14 @@ public:
 
     void ShowMessage(const QString& text) override { Record(text, false); }
     void ShowError(const QString& text) override { Record(text, true); }
+    void EndShowing() override { ended = true; }
 
     std::vector<Shown> shown;
+    bool ended = false;
 
 private:
     void Record(const QString& text, bool error) {
+        if (ended) return;
         Shown entry{text, error, false, false};
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             entry.anyWindowVisible |= widget->isVisible();
@@ -119,6 +122,7 @@ protected:
 #endif
         files = {Dir() / "VIdorod.ini", Dir() / "mclist.dat"};
         boxes.shown.clear();
+        boxes.ended = false;
         opened.clear();
         browserOpens = true;
         exits = 0;

@@ -1,4 +1,5 @@
 #include <memory>
+#include <stdexcept>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include "settings/file_io.h"
 #include "settings/settings.h"
 #include "shell/Unit2.h"
+#include "shell/program_run.h"
 #include "ui/Unit1.h"
 
 using namespace velmaro;
@@ -151,6 +153,34 @@ private slots:
         form.findChild<QAction*>("N1")->trigger();
         QVERIFY(!form.isVisible());
         QCOMPARE(exits, 1);
+    }
+
+    // "Выход" ends through the event loop, also when asked for before it runs; a start
+    // that fails is shown and ends with a non-zero status.
+    void theProgramRunEndsThroughItsEventLoop() {
+        QCOMPARE(RunProgram(boxes, [](const ExitRequest& exit) { QTimer::singleShot(0, exit); }),
+                 0);
+        QCOMPARE(RunProgram(boxes, [](const ExitRequest& exit) { exit(); }), 0);
+        QVERIFY(boxes.shown.empty());
+        boxes.ended = false;
+        QCOMPARE(RunProgram(boxes,
+                            [](const ExitRequest&) {
+                                throw std::runtime_error("The HTTP client cannot start");
+                            }),
+                 1);
+        QCOMPARE(boxes.shown.size(), size_t{1});
+        QCOMPARE(boxes.shown[0].text, QStringLiteral("The HTTP client cannot start"));
+        QVERIFY(boxes.shown[0].error);
+
+        // After "Выход" no further box of the ending program is shown.
+        boxes.shown.clear();
+        QCOMPARE(RunProgram(boxes,
+                            [this](const ExitRequest& exit) {
+                                exit();
+                                boxes.ShowMessage(QStringLiteral("after the exit"));
+                            }),
+                 0);
+        QVERIFY(boxes.shown.empty());
     }
 
     void settingsMenuShowsTheOneDialog() {
