@@ -7,14 +7,16 @@
 
 namespace velmaro {
 
-// One running program per user: the first start listens on a local socket in the
-// user's runtime folder (a named pipe on Windows); a later start finds it there,
-// asks it to show its window and ends.
+// One running program per user: the first start listens on a local socket in a
+// folder of the user's own (a named pipe on Windows); a later start finds it there,
+// asks it to show its window and ends. On Linux both ends check that the other
+// runs as the same user.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    // The socket of the current user.
+    // The socket of the current user; empty when no private folder can be had, and
+    // the program then runs without looking for a running copy.
     static QString DefaultName();
 
     explicit SingleInstance(QString name = DefaultName(), QObject* parent = nullptr);

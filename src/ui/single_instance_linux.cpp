@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QThread>
 
 #include "ui/single_instance.h"
@@ -39,6 +38,35 @@ std::optional<sockaddr_un> AddressOf(const QString& name) {
 
 const sockaddr* AsSocketAddress(const sockaddr_un& address) {
     return reinterpret_cast<const sockaddr*>(&address);
+}
+
+// A folder only this user may enter: a directory (not a link) of the user's own
+// that nobody else may read or write.
+bool IsPrivateFolder(const QByteArray& path) {
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// $XDG_RUNTIME_DIR, which the session makes for the user alone; without one a
+// folder named after the user's id in the temporary folder, made private. Another
+// user who takes that name first leaves the program without the check for a
+// running copy, never talking to theirs.
+QByteArray PrivateFolder() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && IsPrivateFolder(runtime)) return runtime;
+    const QByteArray own =
+        QFile::encodeName(QDir::tempPath()) + "/velmaro-" + QByteArray::number(::geteuid());
+    if (::mkdir(own.constData(), S_IRWXU) != 0 && errno != EEXIST) return {};
+    return IsPrivateFolder(own) ? own : QByteArray();
+}
+
+// Whether the other end of a connected local socket runs as this user.
+bool PeerIsThisUser(int descriptor) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+           peer.uid == ::geteuid();
 }
 
 // One later start's connection, read until it ends; closed with its owner.
@@ -89,12 +117,8 @@ struct SingleInstance::Listener {
 };
 
 QString SingleInstance::DefaultName() {
-    // $XDG_RUNTIME_DIR is the user's own; without it, the temporary folder with
-    // the user's id in the name.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty()) return QDir(runtime).filePath(QStringLiteral("velmaro.socket"));
-    return QDir::temp().filePath(
-        QStringLiteral("velmaro-%1.socket").arg(qEnvironmentVariable("USER")));
+    const QByteArray folder = PrivateFolder();
+    return folder.isEmpty() ? QString() : QFile::decodeName(folder + "/velmaro.socket");
 }
 
 SingleInstance::SingleInstance(QString name, QObject* parent)
@@ -115,10 +139,11 @@ bool SingleInstance::AskRunningToShow() {
         if (result == 0 || errno != EAGAIN) break;
         QThread::msleep(static_cast<unsigned long>(kConnectRetry.count()));
     }
-    // A few bytes into a fresh local connection go at once.
+    // A few bytes into a fresh local connection go at once. A listener of another
+    // user is not this user's program and is told nothing.
     const auto length = static_cast<ssize_t>(std::strlen(kShowRequest));
     const bool asked =
-        result == 0 &&
+        result == 0 && PeerIsThisUser(descriptor) &&
         ::send(descriptor, kShowRequest, static_cast<std::size_t>(length), MSG_NOSIGNAL) == length;
     ::close(descriptor);
     return asked;
@@ -140,8 +165,12 @@ bool SingleInstance::Listen() {
     connect(&listener->notifier, &QSocketNotifier::activated, this, [this] {
         int connection;
         while ((connection = ::accept4(listener_->descriptor, nullptr, nullptr,
-                                       SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0)
-            new Connection(connection, *this);
+                                       SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) {
+            if (PeerIsThisUser(connection))
+                new Connection(connection, *this);
+            else
+                ::close(connection);
+        }
     });
     listener_ = std::move(listener);
     return true;

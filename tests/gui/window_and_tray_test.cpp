@@ -21,6 +21,18 @@
 #include "ui/pictures.h"
 #include "ui/single_instance.h"
 
+#ifndef _WIN32
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#endif
+
 using namespace velmaro;
 using namespace velmaro::testing;
 using namespace std::chrono_literals;
@@ -155,6 +167,84 @@ private slots:
         SingleInstance fresh(stale);
         QVERIFY(fresh.BecomeFirst());
     }
+    // Without $XDG_RUNTIME_DIR the socket lives in a folder of the user's own in the
+    // temporary folder; one that another user made is not used.
+    void withoutARuntimeFolderTheSocketIsInAPrivateFolder() {
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", home->path().toUtf8());
+        const QString own = home->filePath(QStringLiteral("velmaro-%1").arg(geteuid()));
+
+        qputenv("XDG_RUNTIME_DIR", home->path().toUtf8());  // readable by others: not used
+        chmod(home->path().toUtf8().constData(), 0755);
+        QCOMPARE(SingleInstance::DefaultName(), own + QStringLiteral("/velmaro.socket"));
+        struct stat info {};
+        QCOMPARE(lstat(own.toUtf8().constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t{0700});
+
+        qunsetenv("XDG_RUNTIME_DIR");
+        chmod(own.toUtf8().constData(), 0777);  // loosened: not private any more
+        QVERIFY(SingleInstance::DefaultName().isEmpty());
+        if (geteuid() == 0) {
+            chmod(own.toUtf8().constData(), 0700);
+            QCOMPARE(chown(own.toUtf8().constData(), 65534, 65534), 0);
+            QVERIFY(SingleInstance::DefaultName().isEmpty());
+            // Without a socket the program runs alone.
+            QVERIFY(SingleInstance(SingleInstance::DefaultName()).BecomeFirst());
+        }
+        qputenv("TMPDIR", savedTemp);
+        if (!savedRuntime.isEmpty()) qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    }
+
+    // A listener of another user under the socket's name is not this user's program:
+    // it is told nothing, and this start runs.
+    void anotherUsersListenerIsNotAsked() {
+        if (geteuid() != 0) QSKIP("only root can listen as another user");
+        const QString folder = home->filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(folder));
+        chmod(home->path().toUtf8().constData(), 0755);
+        chmod(folder.toUtf8().constData(), 0777);
+        const QByteArray path = (folder + QStringLiteral("/velmaro.socket")).toUtf8();
+        int ready[2], heard[2];
+        QCOMPARE(pipe(ready), 0);
+        QCOMPARE(pipe(heard), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            // The other user's program: listens, and says what a connection sent.
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+            const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+            if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                chmod(path.constData(), 0666) != 0 || listen(listener, 4) != 0)
+                _exit(1);
+            (void)!write(ready[1], "r", 1);
+            pollfd waiting{listener, POLLIN, 0};
+            char got[16] = {};
+            if (poll(&waiting, 1, 3000) == 1) {
+                const int connection = accept(listener, nullptr, nullptr);
+                pollfd data{connection, POLLIN, 0};
+                if (poll(&data, 1, 1000) == 1) (void)!read(connection, got, sizeof got - 1);
+            }
+            (void)!write(heard[1], got, std::strlen(got) + 1);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(heard[1]);
+        char byte = 0;
+        QCOMPARE(read(ready[0], &byte, 1), ssize_t{1});
+        SingleInstance mine(QString::fromUtf8(path));
+        QVERIFY(mine.BecomeFirst());
+        char got[16] = {};
+        QVERIFY(read(heard[0], got, sizeof got) > 0);
+        QCOMPARE(QByteArray(got), QByteArray());
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(ready[0]);
+        close(heard[0]);
+    }
+
 #endif
 
     void aWeekPageThatCannotOpenIsSaidWithItsAddress() {
