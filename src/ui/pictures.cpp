@@ -1,6 +1,7 @@
 #include "ui/pictures.h"
 
 #include <QFile>
+#include <QGuiApplication>
 
 #include "forecast/day_texts.h"
 #include "ui/picture_rendering.h"
@@ -19,11 +20,15 @@ QPixmap BackgroundPicture(qreal devicePixelRatio) {
 }
 
 QIcon ApplicationIcon() {
-    QIcon icon;
+    // Decoded once and kept as the application's own icon, which lives as long as
+    // the application: the windows and the tray icon share it.
+    QIcon icon = QGuiApplication::windowIcon();
+    if (!icon.isNull()) return icon;
     for (const int size : {16, 32, 48, 256}) {
         const QString path = QStringLiteral(":/velmaro/icon/velmaro-%1.png").arg(size);
         if (QFile::exists(path)) icon.addFile(path, QSize(size, size));
     }
+    QGuiApplication::setWindowIcon(icon);
     return icon;
 }
 

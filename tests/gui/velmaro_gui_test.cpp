@@ -20,6 +20,7 @@
 #include "shell/Unit2.h"
 #include "shell/program_run.h"
 #include "ui/Unit1.h"
+#include "ui/pictures.h"
 
 using namespace velmaro;
 using namespace velmaro::testing;
@@ -30,6 +31,17 @@ class VelmaroGuiTest : public QObject, public GuiFixture {
 private slots:
     void init() { Init(); }
     void cleanup() { Cleanup(); }
+
+    // The icon's four sizes are decoded once; the windows and the tray icon share them.
+    void theApplicationIconIsDecodedOnce() {
+        const QIcon first = ApplicationIcon();
+        QCOMPARE(first.availableSizes().size(), 4);
+        auto app = Start();
+        QCOMPARE(ApplicationIcon().cacheKey(), first.cacheKey());
+        QCOMPARE(app->Form2().windowIcon().cacheKey(), first.cacheKey());
+        QCOMPARE(PartOf<QSystemTrayIcon>(app->Form2(), "TrayIcon1")->icon().cacheKey(),
+                 first.cacheKey());
+    }
 
     void mainWindowLayout() {
         auto app = Start();
