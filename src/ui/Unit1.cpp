@@ -18,6 +18,7 @@
 #include "settings/autostart.h"
 #include "settings/city_list.h"
 #include "settings/settings.h"
+#include "ui/enter_key.h"
 #include "ui/handler_guard.h"
 #include "ui/pictures.h"
 #include "ui/qt_text.h"
@@ -79,6 +80,7 @@ void TForm1::BuildLayout() {
     for (QPushButton* button : {Button1, Button2, Button3}) {
         button->setAutoDefault(false);
         button->setDefault(false);
+        PressOnEnterWhenFocused(*button);
     }
 
     SetTabOrder();

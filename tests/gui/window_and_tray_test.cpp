@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
@@ -338,6 +339,44 @@ private slots:
         QVERIFY(ring->isVisible());
         QVERIFY(ring->geometry().contains(form.findChild<QWidget*>("Label5")->geometry()));
         QVERIFY(form.grab().toImage() != first);
+    }
+
+    // Enter and Return press the focused button or link, as Space does; from the
+    // station list Enter presses nothing, as the dialog has no default button.
+    void enterActsOnTheFocusedButton() {
+        auto app = Start();
+        TForm2& form = app->Form2();
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* link = form.findChild<QWidget*>("Label5");
+        link->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(link->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(opened.size(), size_t{1});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(opened.size(), size_t{2});
+
+        TForm1& dialog = app->Form1();
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto* station = PartOf<QComboBox>(dialog, "ComboBox1");
+        station->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(station->hasFocus());
+        QTest::keyClick(station, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        auto* cancel = PartOf<QPushButton>(dialog, "Button3");
+        cancel->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(cancel->hasFocus());
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+
+        dialog.show();
+        auto* ok = PartOf<QPushButton>(dialog, "Button1");
+        ok->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ok, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_VERIFY(!dialog.isVisible());
     }
 
     void theBackgroundIsDrawnForTheScreensDensity() {
