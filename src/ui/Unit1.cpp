@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStringListModel>
@@ -158,7 +159,12 @@ void TForm1::ConnectHandlers() {
     });
     connect(CheckBox1, &QCheckBox::toggled, this,
             [this] { Guarded([this] { CheckBox1Click(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        // A click while the save's own box is open would save and refresh again.
+        if (saving_) return;
+        const QScopedValueRollback busy(saving_, true);
+        Guarded([this] { Button1Click(); });
+    });
     connect(Button3, &QPushButton::clicked, this, [this] { Guarded([this] { Button3Click(); }); });
 }
 

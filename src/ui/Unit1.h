@@ -78,6 +78,7 @@ private:
 
     std::int32_t connectionMode_ = 0;
     bool keepStoredPassword_ = false;
+    bool saving_ = false;
     FieldList cityListFields_;
 };
 

@@ -1,17 +1,44 @@
 #include "ui/message_boxes.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 
 namespace velmaro {
+namespace {
+
+// The program's window the box belongs above: the active one, else the settings
+// dialog or the main window when shown. Nothing when none is on the screen.
+QWidget* WindowToStayAbove() {
+    QWidget* active = QApplication::activeWindow();
+    if (active != nullptr && active->isVisible() && qobject_cast<QMessageBox*>(active) == nullptr)
+        return active;
+    for (const char* name : {"Form1", "Form2"}) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String(name) && window->isVisible()) return window;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 void QtMessageBoxes::Show(int icon, const QString& text) {
     if (ended_) return;
+    // A box with a parent is transient for it, so the window manager keeps it above
+    // that window; with no window shown it stays above all, so that a window shown
+    // later cannot bury it.
+    QWidget* above = WindowToStayAbove();
     QMessageBox box(static_cast<QMessageBox::Icon>(icon), QStringLiteral("Velmaro"), text,
-                    QMessageBox::Ok);
-    // The box holds up the code that opened it, but blocks no other window: the tray
-    // icon, its menu and both windows stay usable while it is open.
-    box.setWindowModality(Qt::WindowModal);
-    box.exec();
+                    QMessageBox::Ok, above);
+    // The box holds up the code that opened it, but blocks no window: the tray icon,
+    // its menu and both windows stay usable while it is open. Hence its own loop in
+    // place of exec(), which would make it modal.
+    box.setWindowModality(Qt::NonModal);
+    if (above == nullptr) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    QEventLoop waiting;
+    QObject::connect(&box, &QDialog::finished, &waiting, &QEventLoop::quit);
+    box.show();
+    waiting.exec();
 }
 
 void QtMessageBoxes::ShowMessage(const QString& text) { Show(QMessageBox::NoIcon, text); }

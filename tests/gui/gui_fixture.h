@@ -3,8 +3,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -37,6 +39,8 @@ public:
 
     std::vector<Shown> shown;
     bool ended = false;
+    // Runs while the next box is open, as the user may act then.
+    std::function<void()> whileShown;
 
 private:
     void Record(const QString& text, bool error) {
@@ -47,6 +51,7 @@ private:
             entry.settingsDialogExists |= widget->objectName() == QLatin1String("Form1");
         }
         shown.push_back(entry);
+        if (whileShown) std::exchange(whileShown, nullptr)();
     }
 };
 
@@ -123,6 +128,7 @@ protected:
         files = {Dir() / "VIdorod.ini", Dir() / "mclist.dat"};
         boxes.shown.clear();
         boxes.ended = false;
+        boxes.whileShown = nullptr;
         opened.clear();
         browserOpens = true;
         exits = 0;

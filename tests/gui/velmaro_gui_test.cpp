@@ -195,6 +195,21 @@ private slots:
         QVERIFY(boxes.shown.empty());
     }
 
+    // A second ОК while the first one's box is open saves and refreshes nothing more.
+    void aSecondOkWhileTheBoxIsOpenDoesNothing() {
+        auto app = Start();
+        TForm1& dialog = app->Form1();
+        dialog.show();
+        serviceDown = true;
+        const std::size_t before = ServiceRequests();
+        boxes.shown.clear();
+        boxes.whileShown = [&] { PartOf<QPushButton>(dialog, "Button1")->click(); };
+        PartOf<QPushButton>(dialog, "Button1")->click();
+        QCOMPARE(boxes.shown.size(), size_t{1});
+        QCOMPARE(ServiceRequests(), before + 1);
+        QVERIFY(!dialog.isVisible());
+    }
+
     void settingsMenuShowsTheOneDialog() {
         auto app = Start();
         app->Form2().findChild<QAction*>("N2")->trigger();

@@ -52,6 +52,13 @@ class WindowAndTrayTest : public QObject, public GuiFixture {
 #endif
     }
 
+    static QMessageBox* OpenBox() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window); box != nullptr && box->isVisible())
+                return box;
+        return nullptr;
+    }
+
 private slots:
     void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
     void init() { Init(); }
@@ -83,25 +90,48 @@ private slots:
     }
 
     // With a real box open, a click on the main window's link still gets through.
-    void anOpenBoxBlocksNoWindow() {
+    // With a real box open, a click on the main window's link still gets through; the
+    // box stays above the window it came up over, or above all when none is shown.
+    void anOpenBoxBlocksNoWindowAndStaysAboveIt() {
         auto app = Start();
         TForm2& form = app->Form2();
+        QtMessageBoxes realBoxes;
+        QMessageBox* box = nullptr;
+        const auto answerTheBox = [&](const std::function<void()>& meanwhile) {
+            QTimer::singleShot(0, [&, meanwhile] {
+                box = OpenBox();
+                if (box != nullptr) {
+                    meanwhile();
+                    box->accept();
+                }
+            });
+        };
+        bool aboveAll = false;
+        answerTheBox([&] { aboveAll = box->windowFlags() & Qt::WindowStaysOnTopHint; });
+        realBoxes.ShowMessage(QStringLiteral("Невозможно соедениться с сервером."));
+        QVERIFY(aboveAll);
+
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto* link = form.findChild<QLabel*>("Label5");
-        bool boxWasOpen = false;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            boxWasOpen = box != nullptr;
+        bool aboveTheWindow = false;
+        answerTheBox([&] {
+            aboveTheWindow = box->windowHandle()->transientParent() == form.windowHandle();
             // Through the window system, where input to a blocked window is dropped.
             QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {},
                               link->mapTo(&form, link->rect().center()));
-            if (box != nullptr) box->accept();
         });
-        QtMessageBoxes realBoxes;
         realBoxes.ShowMessage(QStringLiteral("Невозможно соедениться с сервером."));
-        QVERIFY(boxWasOpen);
+        QVERIFY(aboveTheWindow);
         QCOMPARE(opened.size(), std::size_t{1});
+
+        // After "Выход" no box opens any more.
+        realBoxes.EndShowing();
+        box = nullptr;
+        answerTheBox([] {});
+        realBoxes.ShowMessage(QStringLiteral("after the exit"));
+        QTest::qWait(20);
+        QVERIFY(box == nullptr);
     }
 
     void theStationListDropsSixteenRows() {
