@@ -29,6 +29,8 @@ struct ForecastState {
     FieldList CityLineFields;
     FieldList PayloadFields;
     FieldList OfficialTextFields;
+    // The user has been told this run that the stored proxy password is unreadable.
+    bool PasswordAdviceShown = false;
 };
 
 }  // namespace velmaro

@@ -5,6 +5,7 @@
 #include "forecast/forecast_download.h"
 #include "forecast/payload_decoding.h"
 #include "settings/city_list.h"
+#include "settings/secret.h"
 #include "settings/settings.h"
 #include "text/windows1251.h"
 
@@ -19,6 +20,14 @@ RefreshCycle::RefreshCycle(std::string serviceBase, RefreshFiles files,
 void RunRefreshCycle(ForecastState& state, ForecastClient& client, const RefreshFiles& files,
                      const WeekdayNameFunction& weekdayName, ForecastView& view) {
     const Settings settings = ReadSettings(files.settings, files.settingsDefaults);
+    // Without this the refresh would go out with an empty password and end in the
+    // connection message, which names no cause.
+    const bool passwordNeeded =
+        settings.ConnectionMode != 1 && !settings.ProxyHost.empty() && !settings.ProxyLogin.empty();
+    if (passwordNeeded && settings.KeepStoredProxyPassword && !state.PasswordAdviceShown) {
+        state.PasswordAdviceShown = true;
+        view.ShowMessage(UnreadablePasswordAdvice(files.settings));
+    }
     client.ApplyConnectionSettings(settings);
     const std::string stationCode =
         ResolveStationCode(settings.StationIndex, files.cityList, state.CityLineFields);

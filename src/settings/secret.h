@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,5 +28,9 @@ std::u16string UnprotectSecret(std::u16string_view stored);
 
 // As UnprotectSecret, but nothing for a marked value that cannot be unprotected.
 std::optional<std::u16string> TryUnprotectSecret(std::u16string_view stored);
+
+// Why a stored password of the settings file cannot be unprotected and what the
+// user can do, in Russian, naming the file to deal with.
+std::u16string UnreadablePasswordAdvice(const std::filesystem::path& settingsFile);
 
 }  // namespace velmaro

@@ -14,6 +14,7 @@
 #include "settings/secret.h"
 #include "settings/user_config_directory.h"
 #include "settings/user_seal.h"
+#include "text/utf8.h"
 
 namespace velmaro {
 namespace {
@@ -122,6 +123,24 @@ std::optional<std::string> OpenForThisUser(std::string_view sealed) {
             sealed.size() - crypto_secretbox_NONCEBYTES, nonce, key->data()) != 0)
         return std::nullopt;
     return message;
+}
+
+std::u16string UnreadablePasswordAdvice(const std::filesystem::path& settingsFile) {
+    std::u16string key;
+    try {
+        key = FromUtf8(PathText(KeyPath()));
+        if (!LoadKey()) {
+            return u"Не найден ключ, которым защищён пароль прокси: " + key +
+                   u". Введите пароль прокси в настройках заново.";
+        }
+    } catch (const std::runtime_error&) {
+        // A damaged key is never replaced unasked: the user removes it.
+        return u"Ключ, которым защищён пароль прокси, повреждён или не читается: " + key +
+               u". Удалите этот файл и введите пароль прокси в настройках заново.";
+    }
+    return u"Пароль прокси в файле " + FromUtf8(PathText(settingsFile)) +
+           u" защищён ключом другого пользователя или компьютера. Введите пароль прокси в "
+           u"настройках заново.";
 }
 
 }  // namespace velmaro

@@ -35,6 +35,12 @@ std::string SealForThisUser(std::string_view message) {
     return sealed;
 }
 
+std::u16string UnreadablePasswordAdvice(const std::filesystem::path& settingsFile) {
+    return u"Пароль прокси в файле " + settingsFile.u16string() +
+           u" защищён для другого пользователя или компьютера. Введите пароль прокси в "
+           u"настройках заново.";
+}
+
 std::optional<std::string> OpenForThisUser(std::string_view sealed) {
     DATA_BLOB input;
     input.pbData = reinterpret_cast<BYTE*>(const_cast<char*>(sealed.data()));

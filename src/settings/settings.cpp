@@ -37,6 +37,11 @@ Settings ReadSettings(const std::filesystem::path& iniPath,
 
 void WriteSettings(const std::filesystem::path& iniPath, const Settings& settings,
                    const std::filesystem::path& defaultsPath) {
+    // Sealed before anything is written: a password that cannot be protected leaves
+    // the file as it was.
+    const bool writePassword = !settings.KeepStoredProxyPassword || !settings.ProxyPassword.empty();
+    const std::u16string password =
+        writePassword ? ProtectSecret(settings.ProxyPassword) : std::u16string();
     std::error_code error;
     if (!std::filesystem::exists(iniPath, error)) {
         std::filesystem::create_directories(iniPath.parent_path(), error);
@@ -48,8 +53,7 @@ void WriteSettings(const std::filesystem::path& iniPath, const Settings& setting
     ini.WriteString(kConnection, u"proxy", settings.ProxyHost);
     ini.WriteString(kConnection, u"pport", settings.ProxyPort);
     ini.WriteString(kConnection, u"plogin", settings.ProxyLogin);
-    if (!settings.KeepStoredProxyPassword || !settings.ProxyPassword.empty())
-        ini.WriteString(kConnection, u"ppass", ProtectSecret(settings.ProxyPassword));
+    if (writePassword) ini.WriteString(kConnection, u"ppass", password);
     ini.WriteInteger(kConnection, u"autoload", settings.AutoStart);
     ini.WriteInteger(kStation, u"stan", settings.StationIndex);
     ini.WriteString(kStation, u"stname", settings.StationName);

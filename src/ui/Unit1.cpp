@@ -18,6 +18,7 @@
 
 #include "settings/autostart.h"
 #include "settings/city_list.h"
+#include "settings/secret.h"
 #include "settings/settings.h"
 #include "ui/enter_key.h"
 #include "ui/handler_guard.h"
@@ -30,15 +31,16 @@ namespace {
 
 // Where each control of the dialog sits, relative to its tab page or the dialog.
 constexpr Placement kLayout[] = {
-    {"PageControl1", {8, 8, 495, 353}},  {"Label5", {24, 24, 81, 13}},
-    {"ComboBox1", {24, 43, 257, 21}},    {"Button2", {312, 41, 113, 25}},
-    {"CheckBox1", {24, 296, 241, 17}},   {"RichEdit1", {299, 296, 185, 26}},
-    {"RadioButton1", {24, 24, 145, 17}}, {"RadioButton2", {24, 47, 177, 17}},
-    {"Label1", {24, 83, 75, 13}},        {"Edit1", {120, 80, 169, 21}},
-    {"Label2", {24, 110, 25, 13}},       {"Edit2", {120, 107, 73, 21}},
-    {"Label3", {24, 147, 30, 13}},       {"Edit3", {120, 144, 145, 21}},
-    {"Label4", {24, 174, 37, 13}},       {"Edit4", {120, 171, 145, 21}},
-    {"Button1", {338, 376, 75, 25}},     {"Button3", {430, 376, 73, 25}},
+    {"PageControl1", {8, 8, 495, 353}},   {"Label5", {24, 24, 81, 13}},
+    {"ComboBox1", {24, 43, 257, 21}},     {"Button2", {312, 41, 113, 25}},
+    {"CheckBox1", {24, 296, 241, 17}},    {"RichEdit1", {299, 296, 185, 26}},
+    {"RadioButton1", {24, 24, 145, 17}},  {"RadioButton2", {24, 47, 177, 17}},
+    {"Label1", {24, 83, 75, 13}},         {"Edit1", {120, 80, 169, 21}},
+    {"Label2", {24, 110, 25, 13}},        {"Edit2", {120, 107, 73, 21}},
+    {"Label3", {24, 147, 30, 13}},        {"Edit3", {120, 144, 145, 21}},
+    {"Label4", {24, 174, 37, 13}},        {"Edit4", {120, 171, 145, 21}},
+    {"PasswordNote", {24, 204, 447, 52}}, {"Button1", {338, 376, 75, 25}},
+    {"Button3", {430, 376, 73, 25}},
 };
 
 // The fields are single lines, and a pasted line break would end up in VIdorod.ini.
@@ -134,6 +136,12 @@ void TForm1::BuildConnectionPage(QWidget* page) {
         edit->setAccessibleName(label->text());
     }
     for (QLineEdit* edit : {Edit1, Edit3, Edit4}) DropLineBreaks(edit);
+    // Shown while the stored password cannot be read, saying why and what to do.
+    PasswordNote = Place(new QLabel(page), "PasswordNote", kLayout);
+    PasswordNote->setWordWrap(true);
+    PasswordNote->setTextFormat(Qt::PlainText);
+    PasswordNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PasswordNote->hide();
     connect(Edit4, &QLineEdit::textEdited, this, [this] { SetKeepStoredPassword(false); });
 }
 
@@ -211,6 +219,9 @@ void TForm1::SetProxyFieldsEnabled(bool enabled) {
 
 void TForm1::SetKeepStoredPassword(bool keep) {
     keepStoredPassword_ = keep;
+    PasswordNote->setText(keep ? ToQString(UnreadablePasswordAdvice(services_.settingsFile))
+                               : QString());
+    PasswordNote->setVisible(keep);
     Edit4->setAccessibleDescription(
         keep ? QStringLiteral("Сохранённый пароль не удалось прочитать. Пустое поле оставляет "
                               "его без изменений; введите пароль, чтобы заменить его.")

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -16,6 +17,7 @@
 
 #include "gui_fixture.h"
 #include "settings/file_io.h"
+#include "settings/secret.h"
 #include "settings/settings.h"
 #include "shell/Unit2.h"
 #include "shell/program_run.h"
@@ -347,17 +349,30 @@ private slots:
     void anUnreadablePasswordIsKeptAndSaidSo() {
         const std::string stored =
             "ppass=velmaro-protected:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
-        WriteBytes(files.settings, "[settings]\r\nsConn=2\r\nproxy=p\r\n" + stored + "\r\n");
+        WriteBytes(files.settings,
+                   "[settings]\r\nsConn=2\r\nproxy=p\r\nplogin=u\r\n" + stored + "\r\n");
         auto app = Start();
+        // Said once per run, before the refresh that needs it fails.
+        const QString advice = QString::fromStdU16String(UnreadablePasswordAdvice(files.settings));
+        const auto advised = [&] {
+            return std::count_if(boxes.shown.begin(), boxes.shown.end(),
+                                 [&](const auto& box) { return box.text == advice; });
+        };
+        QCOMPARE(advised(), 1);
+        app->Form2().Timer1Timer();
+        QCOMPARE(advised(), 1);
         TForm1& dialog = app->Form1();
         QVERIFY(PartOf<QLineEdit>(dialog, "Edit4")->text().isEmpty());
         QVERIFY(!PartOf<QLineEdit>(dialog, "Edit4")->accessibleDescription().isEmpty());
+        QVERIFY(!PartOf<QLabel>(dialog, "PasswordNote")->isHidden());
+        QCOMPARE(PartOf<QLabel>(dialog, "PasswordNote")->text(), advice);
         PartOf<QPushButton>(dialog, "Button1")->click();
         QVERIFY(ReadBytes(files.settings)->find(stored + "\r\n") != std::string::npos);
 
         dialog.show();
         QTest::keyClicks(PartOf<QLineEdit>(dialog, "Edit4"), QStringLiteral("new"));
         QVERIFY(PartOf<QLineEdit>(dialog, "Edit4")->accessibleDescription().isEmpty());
+        QVERIFY(PartOf<QLabel>(dialog, "PasswordNote")->isHidden());
         PartOf<QPushButton>(dialog, "Button1")->click();
         QCOMPARE(QString::fromStdU16String(ReadSettings(files.settings).ProxyPassword),
                  QStringLiteral("new"));

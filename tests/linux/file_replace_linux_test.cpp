@@ -10,8 +10,10 @@
 #include "settings/file_io.h"
 #include "settings/ini_file.h"
 #include "settings/secret.h"
+#include "settings/settings.h"
 #include "settings/user_config_directory.h"
 #include "temp_home.h"
+#include "text/utf8.h"
 
 namespace velmaro {
 namespace {
@@ -128,6 +130,33 @@ TEST_F(PasswordKeyTest, ADamagedKeyIsNamedAndNeverReplacedUnasked) {
     const std::u16string stored = ProtectSecret(u"secret");
     EXPECT_EQ(UnprotectSecret(stored), u"secret");
     EXPECT_EQ(FilesIn(KeyFolder()), 1u);  // the key alone, no temporary beside it
+}
+
+// Each reason a stored password cannot be read is told with the file to deal with,
+// and a password that cannot be sealed leaves VIdorod.ini as it was.
+TEST_F(PasswordKeyTest, AnUnreadablePasswordIsExplainedAndNothingIsHalfSaved) {
+    const std::filesystem::path ini = Root() / "VIdorod.ini";
+    const std::u16string key = FromUtf8(PathText(KeyFolder() / "password.key"));
+    EXPECT_NE(UnreadablePasswordAdvice(ini).find(u"Не найден ключ"), std::u16string::npos);
+    EXPECT_NE(UnreadablePasswordAdvice(ini).find(key), std::u16string::npos);
+
+    ProtectSecret(u"makes the key");
+    const std::u16string foreign = UnreadablePasswordAdvice(ini);
+    EXPECT_NE(foreign.find(FromUtf8(PathText(ini))), std::u16string::npos);
+
+    WriteFile(KeyFolder() / "password.key", "damaged");
+    const std::u16string damaged = UnreadablePasswordAdvice(ini);
+    EXPECT_NE(damaged.find(key), std::u16string::npos);
+    EXPECT_NE(damaged.find(u"Удалите этот файл"), std::u16string::npos);
+
+    const std::string before = "[settings]\r\nsConn=1\r\nproxy=old\r\n";
+    WriteFile(ini, before);
+    Settings settings;
+    settings.ConnectionMode = 2;
+    settings.ProxyHost = u"new";
+    settings.ProxyPassword = u"secret";
+    EXPECT_THROW(WriteSettings(ini, settings), SecretError);
+    EXPECT_EQ(ReadFile(ini), before);
 }
 
 }  // namespace
