@@ -18,6 +18,7 @@
 #include "ui/focus_ring.h"
 #include "ui/handler_guard.h"
 #include "ui/link_label.h"
+#include "ui/no_tray_notice.h"
 #include "ui/pictures.h"
 #include "ui/qt_text.h"
 #include "ui/window_layout.h"
@@ -49,10 +50,6 @@ constexpr Placement kLayout[] = {
 };
 constexpr const char* kDayImages[3] = {"Image1", "Image2", "Image3"};
 constexpr const char* kDayLabels[3] = {"Label1", "Label2", "Label3"};
-
-const QString kNoTrayMessage = QStringLiteral(
-    "Область уведомлений не найдена, и значок программы показать негде. "
-    "Чтобы открыть прогноз, запустите программу ещё раз.");
 
 }  // namespace
 
@@ -170,15 +167,22 @@ void TForm2::ShowTrayWhenAvailable() {
                                                    : QSystemTrayIcon::isSystemTrayAvailable();
     if (available) {
         TrayIcon1->show();
+        if (trayNotice_ != nullptr) trayNotice_->close();
         return;
     }
-    if (++trayAttempts_ > kTrayAttempts) {
-        // Shown all the same, in case a notification area comes later.
-        TrayIcon1->show();
-        services_.boxes.ShowMessage(kNoTrayMessage);
-        return;
-    }
+    // A desktop may start its panel after the program: the notice waits a while,
+    // and the icon goes there whenever a notification area comes.
+    if (++trayAttempts_ == kTrayAttempts) ShowTrayNotice();
     QTimer::singleShot(services_.trayRetry, this, [this] { ShowTrayWhenAvailable(); });
+}
+
+void TForm2::ShowTrayNotice() {
+    trayNotice_ = new NoTrayNotice(
+        {[this] { Guarded([this] { ShowAndRaise(); }); },
+         [this] { Guarded([this] { N2Click(); }); }, [this] { Guarded([this] { N1Click(); }); }},
+        this);
+    trayNotice_->setAttribute(Qt::WA_DeleteOnClose);
+    ShowNormalInFront(*trayNotice_);
 }
 
 void TForm2::SetSettingsDialog(QWidget* form1) { form1_ = form1; }

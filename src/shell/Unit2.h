@@ -51,9 +51,9 @@ public:
     // How often the hourly tick is looked for beside its own timer, which stops
     // counting while the system is suspended.
     static constexpr int kWakeCheckMs = 30'000;
-    // How long the notification area is waited for: a desktop may start its
-    // panel after the program.
-    static constexpr int kTrayAttempts = 150;
+    // How many looks for the notification area (one a trayRetry, a minute by
+    // default) before the notice stands in for the tray icon.
+    static constexpr int kTrayAttempts = 30;
 
     explicit TForm2(MainWindowServices services);
 
@@ -91,6 +91,7 @@ private:
     void BuildLayout();
     void BuildTray();
     void ShowTrayWhenAvailable();
+    void ShowTrayNotice();
     void Guarded(const std::function<void()>& handler);
     void ShowAndRaise();
     bool IsOnScreen() const;
@@ -114,6 +115,7 @@ private:
     HourlySchedule schedule_;
     bool shownBefore_ = false;
     int trayAttempts_ = 0;
+    QPointer<QWidget> trayNotice_;
 };
 
 }  // namespace velmaro

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleFactory>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 
@@ -154,20 +155,36 @@ private slots:
         QCOMPARE(rowsShown, 16);
     }
 
-    void withoutANotificationAreaTheUserIsToldOnce() {
+    // Without a notification area a notice comes after a while and reaches the
+    // forecast, the settings and "Выход"; when one comes, the icon goes there and
+    // the notice goes away.
+    void withoutANotificationAreaANoticeStandsInForTheIcon() {
         trayAvailable = false;
         auto app = Start();
-        const QString told = QStringLiteral(
-            "Область уведомлений не найдена, и значок программы показать негде. "
-            "Чтобы открыть прогноз, запустите программу ещё раз.");
-        const auto count = [&] {
-            return std::count_if(
-                boxes.shown.begin(), boxes.shown.end(),
-                [&](const RecordingBoxes::Shown& box) { return box.text == told; });
-        };
-        QTRY_COMPARE(count(), 1);
-        QTest::qWait(50);
-        QCOMPARE(count(), 1);
+        const std::size_t boxesBefore = boxes.shown.size();
+        TForm2& form = app->Form2();
+        const auto notice = [&] { return form.findChild<QWidget*>("TrayNotice"); };
+        QTRY_VERIFY(notice() != nullptr && notice()->isVisible());
+        QVERIFY(!PartOf<QSystemTrayIcon>(form, "TrayIcon1")->isVisible());
+        QCOMPARE(boxes.shown.size(), boxesBefore);  // a notice that blocks nothing, not a box
+
+        PartOf<QPushButton>(*notice(), "ShowSettings")->click();
+        QVERIFY(app->Form1().isVisible());
+        PartOf<QPushButton>(*notice(), "ShowForecast")->click();
+        QVERIFY(form.isVisible());
+
+        trayAvailable = true;
+        QTRY_VERIFY(notice() == nullptr);
+        QVERIFY(PartOf<QSystemTrayIcon>(form, "TrayIcon1")->isVisible());
+    }
+
+    void theNoticesExitEndsTheProgram() {
+        trayAvailable = false;
+        auto app = Start();
+        const auto notice = [&] { return app->Form2().findChild<QWidget*>("TrayNotice"); };
+        QTRY_VERIFY(notice() != nullptr);
+        PartOf<QPushButton>(*notice(), "Exit")->click();
+        QCOMPARE(exits, 1);
     }
 
     void aSecondStartAsksTheFirstToShow() {
