@@ -101,22 +101,22 @@ ICON = svg(sun(14, 13, 7) + cloud(4, 4, 0.9))
 BACKGROUND = """<svg xmlns="http://www.w3.org/2000/svg" width="620" height="341" viewBox="0 0 620 341">
 <defs>
   <linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">
-    <stop offset="0" stop-color="#1d4f8f"/>
-    <stop offset="0.55" stop-color="#3f82c4"/>
-    <stop offset="1" stop-color="#7fb3e0"/>
+    <stop offset="0" stop-color="#1a4682"/>
+    <stop offset="0.55" stop-color="#2a64a4"/>
+    <stop offset="1" stop-color="#3a78b8"/>
   </linearGradient>
   <radialGradient id="glow" cx="0.88" cy="0.1" r="0.5">
-    <stop offset="0" stop-color="#ffe9a8" stop-opacity="0.55"/>
+    <stop offset="0" stop-color="#ffe9a8" stop-opacity="0.3"/>
     <stop offset="1" stop-color="#ffe9a8" stop-opacity="0"/>
   </radialGradient>
 </defs>
 <rect width="620" height="341" fill="url(#sky)"/>
 <rect width="620" height="341" fill="url(#glow)"/>
 <g fill="#ffffff" opacity="0.10">
-  <ellipse cx="520" cy="40" rx="70" ry="16"/><ellipse cx="470" cy="52" rx="50" ry="12"/>
+  <ellipse cx="560" cy="26" rx="60" ry="12"/><ellipse cx="540" cy="60" rx="40" ry="9"/>
   <ellipse cx="300" cy="28" rx="60" ry="10"/>
 </g>
-<rect x="18" y="82" width="550" height="230" rx="10" fill="#ffffff" opacity="0.16"/>
+<rect x="18" y="82" width="550" height="230" rx="10" fill="#0b2a52" opacity="0.30"/>
 <rect x="18" y="82" width="550" height="230" rx="10" fill="none" stroke="#ffffff" stroke-opacity="0.35"/>
 <g stroke="#ffffff" stroke-opacity="0.25"><line x1="28" y1="158" x2="558" y2="158"/><line x1="28" y1="231" x2="558" y2="231"/></g>
 <text x="30" y="30" font-family="DejaVu Sans, Tahoma, sans-serif" font-size="19" font-weight="bold"

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <memory>
 
@@ -424,6 +425,47 @@ private slots:
         ok->setFocus(Qt::TabFocusReason);
         QTest::keyClick(ok, Qt::Key_Enter, Qt::KeypadModifier);
         QTRY_VERIFY(!dialog.isVisible());
+    }
+
+    // Every text of the main window reads at 4.5:1 at least against each pixel of
+    // the rendered window behind it (WCAG's contrast ratio).
+    void everyTextStandsOutFromTheArtworkBehindIt() {
+        auto app = Start();
+        TForm2& form = app->Form2();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const char* texts[] = {"Label1", "Label2", "Label3", "Label4", "Label5"};
+        std::vector<std::pair<QRect, QColor>> behind;
+        for (const char* name : texts) {
+            auto* label = PartOf<QLabel>(form, name);
+            behind.emplace_back(label->geometry(), label->palette().color(QPalette::WindowText));
+            label->hide();
+        }
+        form.findChild<QWidget*>("FocusRing")->hide();
+        const QImage window = form.grab().toImage();
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) {
+                v /= 255.0;
+                return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) +
+                   0.0722 * channel(c.blue());
+        };
+        QStringList faint;
+        for (std::size_t i = 0; i < behind.size(); ++i) {
+            const auto& [area, text] = behind[i];
+            double worst = 21.0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const double lighter = luminance(text),
+                                 pixel = luminance(
+                                     window.pixelColor(QPoint(x, y) * window.devicePixelRatio()));
+                    worst = std::min(worst, (std::max(lighter, pixel) + 0.05) /
+                                                (std::min(lighter, pixel) + 0.05));
+                }
+            if (worst < 4.5) faint << QStringLiteral("%1 %2:1").arg(texts[i]).arg(worst, 0, 'f', 2);
+        }
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral(", "))));
     }
 
     void theBackgroundIsDrawnForTheScreensDensity() {
