@@ -54,6 +54,16 @@ class WindowAndTrayTest : public QObject, public GuiFixture {
 #endif
     }
 
+    // Shows the window active and gives the named part the keyboard focus.
+    static bool FocusIn(QWidget& window, const char* name) {
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window)) return false;
+        QWidget* part = PartOf<QWidget>(window, name);
+        part->setFocus(Qt::TabFocusReason);
+        return QTest::qWaitFor([part] { return part->hasFocus(); });
+    }
+
     static QMessageBox* OpenBox() {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(window); box != nullptr && box->isVisible())
@@ -370,12 +380,7 @@ private slots:
     void tabFollowsTheScreenAndTheFocusIsDrawn() {
         auto app = Start();
         TForm2& form = app->Form2();
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        auto* label1 = form.findChild<QWidget*>("Label1");
-        label1->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(label1->hasFocus());
+        QVERIFY(FocusIn(form, "Label1"));
         const QImage first = form.grab().toImage();
         QStringList order;
         for (int i = 0; i < 3; ++i) {
@@ -393,37 +398,22 @@ private slots:
     // station list Enter presses nothing, as the dialog has no default button.
     void enterActsOnTheFocusedButton() {
         auto app = Start();
-        TForm2& form = app->Form2();
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        auto* link = form.findChild<QWidget*>("Label5");
-        link->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(link->hasFocus());
+        QVERIFY(FocusIn(app->Form2(), "Label5"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(opened.size(), size_t{1});
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(opened.size(), size_t{2});
 
         TForm1& dialog = app->Form1();
-        dialog.show();
-        dialog.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        auto* station = PartOf<QComboBox>(dialog, "ComboBox1");
-        station->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(station->hasFocus());
-        QTest::keyClick(station, Qt::Key_Return);
+        QVERIFY(FocusIn(dialog, "ComboBox1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(dialog.isVisible());
-        auto* cancel = PartOf<QPushButton>(dialog, "Button3");
-        cancel->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(cancel->hasFocus());
-        QTest::keyClick(cancel, Qt::Key_Return);
+        QVERIFY(FocusIn(dialog, "Button3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
 
-        dialog.show();
-        auto* ok = PartOf<QPushButton>(dialog, "Button1");
-        ok->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(ok, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(FocusIn(dialog, "Button1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
         QTRY_VERIFY(!dialog.isVisible());
     }
 

@@ -140,5 +140,18 @@ TEST_F(IniDifferentialTest, PaddedQuotedAndEmptyValuesReadAlike) {
     ExpectSameValues({{u"settings", u"empty"}, {u"pr", u"stan"}, {u"settings", u"proxy"}});
 }
 
+// Where no new file can be made beside the settings (simulated by a folder in the
+// way of the temporary file), the file is written in place, as the system does.
+TEST_F(IniDifferentialTest, WhereNoFileCanBeAddedTheFileIsWrittenInPlace) {
+    Start("[settings]\r\nsConn=1\r\n");
+    std::filesystem::path blocked = Ours();
+    blocked += L".tmp" + std::to_wstring(GetCurrentProcessId());
+    std::filesystem::create_directory(blocked);
+    Apply({{u"settings", u"sConn", u"2"}, {u"pr", u"stan", u"5"}});
+    EXPECT_EQ(ReadFile(Ours()), ReadFile(Theirs()));
+    ExpectSameValues({{u"settings", u"sConn"}, {u"pr", u"stan"}});
+    std::filesystem::remove(blocked);
+}
+
 }  // namespace
 }  // namespace velmaro
