@@ -412,8 +412,10 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
 
-        QVERIFY(FocusIn(dialog, "Button1"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        // Shown again, the dialog may not become active at once: the key goes to the
+        // button itself.
+        dialog.show();
+        QTest::keyClick(PartOf<QPushButton>(dialog, "Button1"), Qt::Key_Enter, Qt::KeypadModifier);
         QTRY_VERIFY(!dialog.isVisible());
     }
 
