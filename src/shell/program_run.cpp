@@ -10,8 +10,8 @@ int RunProgram(MessageBoxes& boxes, const std::function<void(const ExitRequest&)
     bool exitRequested = false;
     const ExitRequest exit = [&] {
         exitRequested = true;
-        // Leaves the box open now, if any, and keeps the code after it from
-        // opening another.
+        // Ends the wait of a box open now, if any, and keeps the code after it
+        // from opening another.
         boxes.EndShowing();
         QCoreApplication::exit(0);
     };
