@@ -11,7 +11,7 @@ namespace velmaro {
 
 NoTrayNotice::NoTrayNotice(Actions actions, QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("TrayNotice"));
-    setWindowTitle(QStringLiteral("Прогноз погоды от Зорвента"));
+    setWindowTitle(QStringLiteral("Velmaro"));
     auto* text = new QLabel(
         QStringLiteral("Область уведомлений не найдена, и значок программы показать негде. "
                        "Прогноз, настройки и выход доступны в этом окне; когда область "
