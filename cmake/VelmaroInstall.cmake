@@ -1,12 +1,11 @@
-# Installation and the Debian packages. Two components, one package each:
+# Installation. Two components, one Debian package each (debian/*.install):
 #   program  velmaro: the program, its city list, desktop entry, icons, metainfo,
 #            man page
 #   service  velmaro-forecast-service: the forecast service, the station positions,
-#            its systemd user unit
+#            its systemd user unit, its man page
 # Both executables live in <prefix>/lib/velmaro, their data in <prefix>/share/velmaro.
 
 set(app_id io.github.velmaro.Velmaro)
-set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc)
 
 # On Windows everything sits in bin/, the program's files and Qt's run time beside
 # the executables, where the program looks for them.
@@ -54,18 +53,8 @@ endfunction()
 velmaro_gzip(${PROJECT_SOURCE_DIR}/assets/velmaro.1 ${CMAKE_BINARY_DIR}/velmaro.1.gz)
 velmaro_gzip(${PROJECT_SOURCE_DIR}/assets/velmaro-forecast-service.1
              ${CMAKE_BINARY_DIR}/velmaro-forecast-service.1.gz)
-velmaro_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
 add_custom_target(velmaro_compressed_docs ALL
-  DEPENDS ${CMAKE_BINARY_DIR}/velmaro.1.gz ${CMAKE_BINARY_DIR}/velmaro-forecast-service.1.gz
-          ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
-
-foreach(pair program:velmaro service:velmaro-forecast-service)
-  string(REPLACE ":" ";" pair ${pair})
-  list(GET pair 0 component)
-  list(GET pair 1 package)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${CMAKE_BINARY_DIR}/changelog.Debian.gz
-          DESTINATION ${doc_dir}/${package} COMPONENT ${component})
-endforeach()
+  DEPENDS ${CMAKE_BINARY_DIR}/velmaro.1.gz ${CMAKE_BINARY_DIR}/velmaro-forecast-service.1.gz)
 
 if(VELMARO_BUILD_GUI)
   # A link on the PATH for the desktop entry and the man page.
@@ -80,7 +69,7 @@ if(VELMARO_BUILD_GUI)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT program)
   install(FILES ${CMAKE_BINARY_DIR}/velmaro.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
-  foreach(size 16 32 48 256)
+  foreach(size 16 22 24 32 48 64 128 256)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/icon/velmaro-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME velmaro.png COMPONENT program)
@@ -108,35 +97,3 @@ if(VELMARO_BUILD_NETWORK)
       \"\${CMAKE_INSTALL_PREFIX}/\${unit_dir}/velmaro-forecast-service.service\")"
     COMPONENT service)
 endif()
-
-set(CPACK_PACKAGE_NAME velmaro)
-set(CPACK_PACKAGE_VENDOR "The Velmaro developers")
-set(CPACK_PACKAGE_CONTACT "The Velmaro developers <velmaro@users.noreply.github.com>")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_HOMEPAGE_URL https://github.com/velmaro/velmaro)
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_GENERATOR DEB)
-set(CPACK_COMPONENTS_ALL program service)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME velmaro)
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "velmaro-forecast-service, xdg-utils")
-set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "three-day weather forecast in the notification area
-Velmaro keeps the three-day forecast of one chosen weather station of the
-Russian weather network ready in the notification area: conditions,
-temperatures, wind, pressure and the chance of precipitation. It refreshes
-every hour and on demand, opens the week forecast in the browser and connects
-directly or through a proxy with a login. Its interface is in Russian.")
-set(CPACK_DEBIAN_SERVICE_PACKAGE_NAME velmaro-forecast-service)
-set(CPACK_DEBIAN_SERVICE_PACKAGE_SECTION web)
-set(CPACK_COMPONENT_SERVICE_DESCRIPTION "forecast service for the Velmaro weather gadget
-A small HTTP service that answers the Velmaro program's requests with real
-forecasts from Open-Meteo (weather data under CC BY 4.0), cached per station,
-and serves week forecast pages. It comes with a systemd user unit; it can also
-serve many users of the program from one server.")
-include(CPack)

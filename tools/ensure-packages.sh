@@ -17,7 +17,12 @@ done
 command="apt-get install -y --no-install-recommends ${missing[*]}"
 if [[ $(id -u) -ne 0 ]]; then
   echo "Missing Debian packages. Install them with:" >&2
-  echo "  sudo apt-get update && sudo $command" >&2
+  # sudo only where it is installed; otherwise as root, through su.
+  if command -v sudo >/dev/null; then
+    echo "  sudo apt-get update && sudo $command" >&2
+  else
+    echo "  su -c 'apt-get update && $command'" >&2
+  fi
   exit 1
 fi
 echo "Installing: ${missing[*]}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian packages velmaro and velmaro-forecast-service from a Release
-# build for /usr, with Debian's hardening flags, into build/package/; or, with
-# "windows", the Windows installer from the mingw-gui cross-build.
+# Builds the Debian packages velmaro and velmaro-forecast-service and their -dbgsym
+# packages with dpkg-buildpackage from the source package in debian/, into
+# build/package/; or, with "windows", the Windows installer from the mingw-gui
+# cross-build.
 #   tools/package.sh [windows]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,13 +16,23 @@ if [[ "${1:-}" == windows ]]; then
 fi
 tools/ensure-packages.sh
 tools/ensure-packages.sh tools/debian-packages-package.txt
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DVELMARO_BUILD_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build build/package -j "$(nproc)"
-(cd build/package && cpack -G DEB >/dev/null)
+# What debian/control asks for is among the lists above; this says so if not.
+dpkg-checkbuilddeps
+# dpkg-buildpackage writes beside the source folder: it builds a copy of the
+# tracked files (or of the tree without its builds), so the checkout stays clean.
+work=build/debian
+rm -rf "$work" build/package
+mkdir -p "$work/velmaro" build/package
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z | xargs -0 tar -cf - | tar -xf - -C "$work/velmaro"
+else
+  tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$work/velmaro"
+fi
+(cd "$work/velmaro" && dpkg-buildpackage -us -uc -b -j"$(nproc)" >../build.log 2>&1) || {
+  tail -n 40 "$work/build.log" >&2
+  exit 1
+}
+mv "$work"/*.deb build/package/
 for deb in build/package/*.deb; do
   echo "$deb: $(du -k "$deb" | cut -f1) KiB"
   dpkg-deb --field "$deb" Depends | sed 's/^/  Depends: /'

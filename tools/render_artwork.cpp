@@ -87,7 +87,9 @@ int main(int argc, char** argv) {
     QImage background = Render(assets + "/background.svg", {620, 341}, QImage::Format_RGB32);
     ok &= Save(background, assets + "/background.jpg", "jpeg", 90);
 
-    for (const int size : {16, 32, 48, 256}) {
+    // 16, 32, 48 and 256 go into the program and its Windows icon; panels also ask
+    // for 22 and 24, software centres for 64 and 128.
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         QImage icon = Render(assets + "/icon/velmaro.svg", {size, size});
         if (size == 16)
             icon = icon.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdAlphaDither);

@@ -9,7 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/ensure-packages.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$(nproc)" --target velmaro velmaro-forecast-service
+# Also the compressed documents, so that `cmake --install build/dev` works afterwards.
+cmake --build --preset dev -j "$(nproc)" --target velmaro velmaro-forecast-service \
+  velmaro_compressed_docs
 bin=build/dev/bin
 export VELMARO_PROVIDER=${VELMARO_PROVIDER:-open-meteo}
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then

@@ -5,12 +5,12 @@
 # OUT_DIR/velmaro-VERSION-setup.exe and, beside it, the list of the files it installs
 # (velmaro-VERSION-setup.files).
 #   tools/windows-installer.sh BUILD_DIR OUT_DIR [VERSION]
-# VERSION is the package's, by default the first of packaging/debian/changelog.
+# VERSION is the package's, by default the first of debian/changelog.
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 out=$(mkdir -p "$2" && cd "$2" && pwd)
-version=${3:-$(dpkg-parsechangelog -l "$source/packaging/debian/changelog" -S Version)}
+version=${3:-$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "windows installer: $*" >&2; exit 1; }
@@ -82,8 +82,9 @@ find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-stri
     while IFS= read -r folder; do echo "RMDir \"\$INSTDIR\\${folder//\//\\}\""; done
 } >"$work/removals.nsh"
 
-# 2.0-1 is 2.0.0.1 in the four numbers of a Windows version resource.
-upstream=${version%-*} release=${version##*-}
+# 2.0-1 is 2.0.0.1 in the four numbers of a Windows version resource, 2.0 is 2.0.0.0.
+upstream=${version%-*} release=0
+[[ "$version" == *-* ]] && release=${version##*-}
 IFS=. read -r major minor patch _ <<<"$upstream"
 file_version="${major:-0}.${minor:-0}.${patch:-0}.${release//[^0-9]/}"
 installer=$out/velmaro-$version-setup.exe

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds both Debian packages with tools/package.sh from a fresh copy of the project
-# and checks them: lintian reports no errors, the metainfo passes AppStream's
-# validation, the desktop entry passes desktop-file-validate, and the installed
+# and checks them: lintian --pedantic reports no errors or warnings, a second build
+# in another folder gives identical packages, the service's user unit is enabled,
+# the metainfo passes AppStream's pedantic validation, the desktop entry passes
+# desktop-file-validate, and the installed
 # service and program, unpacked into a throwaway root and run in a network
 # namespace of their own (so port 8765 is theirs alone), show a forecast.
 #   tests/linux/package_test.sh SOURCE_DIR
@@ -25,26 +27,43 @@ else
 fi
 "$work/source/tools/package.sh"
 debs=("$work"/source/build/package/*.deb)
-[[ ${#debs[@]} -eq 2 ]] || fail "expected two packages, found: ${debs[*]}"
+[[ ${#debs[@]} -eq 4 ]] || fail "expected two packages and their -dbgsym, found: ${debs[*]}"
 
 for deb in "${debs[@]}"; do
   echo "== $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
   dpkg-deb --field "$deb" Package Version Depends Recommends
-  report=$(lintian --no-tag-display-limit "$deb" 2>&1 || true)
+  report=$(lintian --pedantic --tag-display-limit 0 "$deb" 2>&1 | grep -v 'root privileges' || true)
   echo "${report:-lintian: no tags}"
-  if grep -q '^E: ' <<<"$report"; then fail "lintian found errors in $(basename "$deb")"; fi
-  dpkg -x "$deb" "$work/root"
+  if grep -q '^[EW]: ' <<<"$report"; then fail "lintian found errors or warnings in $(basename "$deb")"; fi
+  [[ "$deb" == *-dbgsym_* ]] || dpkg -x "$deb" "$work/root"
 done
+
+# Reproducible: the same source in another folder, its files checked out later,
+# built later, gives the very same packages.
+mkdir "$work/again"
+tar -C "$work/source" --exclude=./build -cf - . | tar -xf - -C "$work/again"
+find "$work/again" -exec touch {} +
+sleep 1
+"$work/again/tools/package.sh" >/dev/null
+for deb in "${debs[@]}"; do
+  cmp "$deb" "$work/again/build/package/$(basename "$deb")" \
+    || fail "$(basename "$deb") differs between two builds"
+done
+echo "two builds in two folders gave identical packages"
 grep -q 'libcpp-httplib\|httplib' <(dpkg-deb --field "$work"/source/build/package/velmaro_*.deb Depends) \
   && fail "the program must not depend on cpp-httplib"
 
-appstreamcli validate --no-net "$work/root/usr/share/metainfo/io.github.velmaro.Velmaro.metainfo.xml" \
+appstreamcli validate --pedantic --no-net "$work/root/usr/share/metainfo/io.github.velmaro.Velmaro.metainfo.xml" \
   || fail "the metainfo does not validate"
 desktop-file-validate "$work/root/usr/share/applications/io.github.velmaro.Velmaro.desktop" \
   || fail "the desktop entry does not validate"
 test -L "$work/root/usr/bin/velmaro" || fail "no velmaro link on the PATH"
 grep -q "ExecStart=/usr/lib/velmaro/velmaro-forecast-service" \
   "$work/root/usr/lib/systemd/user/velmaro-forecast-service.service" || fail "no systemd user unit"
+postinst=$(dpkg-deb --ctrl-tarfile "$work"/source/build/package/velmaro-forecast-service_*.deb |
+  tar -xOf - ./postinst)
+grep -q "deb-systemd-helper --user enable 'velmaro-forecast-service.service'" <<<"$postinst" \
+  || fail "the package does not enable the user unit"
 
 # The README's lines, with the service started by hand instead of by systemd,
 # and generated forecasts so that nothing leaves the machine.
