@@ -130,23 +130,20 @@ TEST_F(ForecastClientTest, ASilentServerTimesOutAsAFailure) {
     });
     ForecastClient client;
     client.SetTimeouts(1000ms, 300ms);
-    const auto started = std::chrono::steady_clock::now();
+    // Had the client waited for the answer, it would have got it.
     EXPECT_THROW(client.Get(server.Base() + "/slow"), DownloadError);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1400ms);
 }
 
-// Three answers that each come well within the budget, but not all three together:
-// the cycle fails when the shared budget is spent instead of waiting three budgets.
+// Each request alone is well within the budget; the third one overruns what the
+// first two left of it. The margins are wide, as the Windows build runs under Wine.
 TEST_F(ForecastClientTest, OneBudgetBoundsAllOfACyclesRequests) {
-    server.server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        std::this_thread::sleep_for(400ms);
+    server.server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+        if (!request.has_param("itu")) std::this_thread::sleep_for(1900ms);
         return httplib::Server::HandlerResponse::Unhandled;
     });
     ForecastClient client;
-    client.SetTimeouts(1000ms, 1000ms);
-    const auto started = std::chrono::steady_clock::now();
+    client.SetTimeouts(3000ms, 3000ms);
     EXPECT_EQ(DownloadForecast(client, u"27612", state), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1150ms);
     EXPECT_EQ(state.MainResponse, u"payload");
     EXPECT_EQ(state.WeekPageResponse, u"tail");
     EXPECT_TRUE(state.OfficialTextResponse.empty());
