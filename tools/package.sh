@@ -22,12 +22,8 @@ dpkg-checkbuilddeps
 # tracked files (or of the tree without its builds), so the checkout stays clean.
 work=build/debian
 rm -rf "$work" build/package
-mkdir -p "$work/velmaro" build/package
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git ls-files -z | xargs -0 tar -cf - | tar -xf - -C "$work/velmaro"
-else
-  tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$work/velmaro"
-fi
+mkdir -p build/package
+tools/copy-source.sh . "$work/velmaro"
 (cd "$work/velmaro" && dpkg-buildpackage -us -uc -b -j"$(nproc)" >../build.log 2>&1) || {
   tail -n 40 "$work/build.log" >&2
   exit 1

@@ -1,5 +1,6 @@
 #include "settings/secret.h"
 
+#include "settings/file_io.h"
 #include "settings/user_seal.h"
 #include "text/base64.h"
 #include "text/utf8.h"
@@ -18,6 +19,12 @@ std::optional<std::u16string> TryUnprotectSecret(std::u16string_view stored) {
         OpenForThisUser(DecodeBase64Lenient(stored.substr(kProtectedMarker.size())));
     if (!message) return std::nullopt;
     return FromUtf8(*message);
+}
+
+std::u16string ForeignPasswordAdvice(const std::filesystem::path& settingsFile) {
+    return u"Пароль прокси в файле " + FromUtf8(PathText(settingsFile)) +
+           u" защищён для другого пользователя или компьютера. Введите пароль прокси в "
+           u"настройках заново.";
 }
 
 std::u16string UnprotectSecret(std::u16string_view stored) {

@@ -138,9 +138,7 @@ std::u16string UnreadablePasswordAdvice(const std::filesystem::path& settingsFil
         return u"Ключ, которым защищён пароль прокси, повреждён или не читается: " + key +
                u". Удалите этот файл и введите пароль прокси в настройках заново.";
     }
-    return u"Пароль прокси в файле " + FromUtf8(PathText(settingsFile)) +
-           u" защищён ключом другого пользователя или компьютера. Введите пароль прокси в "
-           u"настройках заново.";
+    return ForeignPasswordAdvice(settingsFile);
 }
 
 }  // namespace velmaro

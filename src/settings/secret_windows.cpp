@@ -36,9 +36,8 @@ std::string SealForThisUser(std::string_view message) {
 }
 
 std::u16string UnreadablePasswordAdvice(const std::filesystem::path& settingsFile) {
-    return u"Пароль прокси в файле " + settingsFile.u16string() +
-           u" защищён для другого пользователя или компьютера. Введите пароль прокси в "
-           u"настройках заново.";
+    // The data protection API keeps no key file that could be named.
+    return ForeignPasswordAdvice(settingsFile);
 }
 
 std::optional<std::string> OpenForThisUser(std::string_view sealed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,5 +16,9 @@ std::string SealForThisUser(std::string_view message);
 
 // Nothing when the bytes cannot be opened by this user (another user's, damaged).
 std::optional<std::string> OpenForThisUser(std::string_view sealed);
+
+// What UnreadablePasswordAdvice says of a password sealed for another user or
+// computer, on either system.
+std::u16string ForeignPasswordAdvice(const std::filesystem::path& settingsFile);
 
 }  // namespace velmaro

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     if (!instance.BecomeFirst()) return 0;
 
     velmaro::InstallFallbackFonts();
-    QApplication::setWindowIcon(velmaro::ApplicationIcon());
+    velmaro::ApplicationIcon();  // decoded once here and kept as the application's icon
 
     const velmaro::SettingsLocation settings = velmaro::SettingsFileLocation();
     velmaro::QtMessageBoxes boxes;

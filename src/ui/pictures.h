@@ -18,7 +18,8 @@ QPixmap ConditionPicture(std::int32_t condition, qreal devicePixelRatio);
 // source for the given device pixel ratio.
 QPixmap BackgroundPicture(qreal devicePixelRatio);
 
-// The application icon: the tray, both windows and the executable.
+// The application icon: the tray, both windows and the executable. The first call
+// decodes it and makes it the application's window icon; later calls return that.
 QIcon ApplicationIcon();
 
 }  // namespace velmaro

@@ -9,12 +9,7 @@ source_dir=$(cd "$1" && pwd)
 fail() { echo "newcomer run: $*" >&2; exit 1; }
 
 copy_project() {  # copy_project DESTINATION: the tracked files, without any build
-  mkdir -p "$1"
-  if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git -C "$source_dir" ls-files -z | (cd "$source_dir" && xargs -0 tar -cf -) | tar -xf - -C "$1"
-  else
-    tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$1"
-  fi
+  "$source_dir/tools/copy-source.sh" "$source_dir" "$1"
 }
 
 if [[ $(id -u) -eq 0 ]]; then

@@ -19,12 +19,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
 
-mkdir "$work/source"
-if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git -C "$source_dir" ls-files -z | (cd "$source_dir" && xargs -0 tar -cf -) | tar -xf - -C "$work/source"
-else
-  tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$work/source"
-fi
+"$source_dir/tools/copy-source.sh" "$source_dir" "$work/source"
 "$work/source/tools/package.sh"
 debs=("$work"/source/build/package/*.deb)
 [[ ${#debs[@]} -eq 4 ]] || fail "expected two packages and their -dbgsym, found: ${debs[*]}"
@@ -40,8 +35,7 @@ done
 
 # Reproducible: the same source in another folder, its files checked out later,
 # built later, gives the very same packages.
-mkdir "$work/again"
-tar -C "$work/source" --exclude=./build -cf - . | tar -xf - -C "$work/again"
+"$source_dir/tools/copy-source.sh" "$work/source" "$work/again"
 find "$work/again" -exec touch {} +
 sleep 1
 "$work/again/tools/package.sh" >/dev/null
