@@ -19,6 +19,7 @@
 #include "ui/handler_guard.h"
 #include "ui/link_label.h"
 #include "ui/no_tray_notice.h"
+#include "ui/notification_area.h"
 #include "ui/pictures.h"
 #include "ui/qt_text.h"
 #include "ui/window_layout.h"
@@ -150,6 +151,10 @@ void TForm2::BuildTray() {
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
     addItem("N1", QStringLiteral("Выход"), &TForm2::N1Click);
 
+    ShowTrayWhenAvailable();
+}
+
+void TForm2::MakeTrayIcon() {
     TrayIcon1 = new QSystemTrayIcon(ApplicationIcon(), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1->setToolTip(QStringLiteral("Прогноз погоды от Зорвента"));
@@ -159,13 +164,15 @@ void TForm2::BuildTray() {
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger) Guarded([this] { TrayIcon1Click(); });
             });
-    ShowTrayWhenAvailable();
 }
 
 void TForm2::ShowTrayWhenAvailable() {
-    const bool available = services_.trayAvailable ? services_.trayAvailable()
-                                                   : QSystemTrayIcon::isSystemTrayAvailable();
+    const bool available =
+        services_.trayAvailable ? services_.trayAvailable() : NotificationAreaAvailable();
     if (available) {
+        // Qt settles on the kind of tray icon when the first one is made, so it is made
+        // only once a notification area is there.
+        if (TrayIcon1 == nullptr) MakeTrayIcon();
         TrayIcon1->show();
         if (trayNotice_ != nullptr) trayNotice_->close();
         return;
@@ -242,12 +249,12 @@ void TForm2::N2Click() {
 
 void TForm2::N1Click() {
     close();
-    TrayIcon1->hide();
+    if (TrayIcon1 != nullptr) TrayIcon1->hide();
     services_.exitProcess();
 }
 
 bool TForm2::FormCloseQuery() {
-    TrayIcon1->setVisible(true);
+    if (TrayIcon1 != nullptr) TrayIcon1->setVisible(true);
     hide();
     return false;
 }

@@ -90,6 +90,7 @@ protected:
 private:
     void BuildLayout();
     void BuildTray();
+    void MakeTrayIcon();
     void ShowTrayWhenAvailable();
     void ShowTrayNotice();
     void Guarded(const std::function<void()>& handler);

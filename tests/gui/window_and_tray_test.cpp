@@ -167,8 +167,9 @@ private slots:
     }
 
     // Without a notification area a notice comes after a while and reaches the
-    // forecast, the settings and "Выход"; when one comes, the icon goes there and
-    // the notice goes away.
+    // forecast, the settings and "Выход"; when one comes, the icon is made there and
+    // the notice goes away. No icon is made before: Qt would settle on a kind of
+    // icon for the process then.
     void withoutANotificationAreaANoticeStandsInForTheIcon() {
         trayAvailable = false;
         auto app = Start();
@@ -176,7 +177,7 @@ private slots:
         TForm2& form = app->Form2();
         const auto notice = [&] { return form.findChild<QWidget*>("TrayNotice"); };
         QTRY_VERIFY(notice() != nullptr && notice()->isVisible());
-        QVERIFY(!PartOf<QSystemTrayIcon>(form, "TrayIcon1")->isVisible());
+        QVERIFY(form.findChild<QSystemTrayIcon*>("TrayIcon1") == nullptr);
         QCOMPARE(boxes.shown.size(), boxesBefore);  // a notice that blocks nothing, not a box
 
         PartOf<QPushButton>(*notice(), "ShowSettings")->click();
