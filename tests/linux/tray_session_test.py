@@ -327,6 +327,8 @@ def check_fixed_window_on_wayland(session, node, width, height):
     """The compositor floats a window of one size and centres it; the window keeps its
     size when the compositor is told to resize it."""
     check(node["type"] == "floating_con", f"'{node['name']}' is tiled, not floating")
+    # The desktop entry's name: the compositor finds the program's name and icon by it.
+    check(node["app_id"] == "io.github.velmaro.Velmaro", f"app id {node['app_id']!r}")
     size = (node["geometry"]["width"], node["geometry"]["height"])
     check(size == (width, height), f"'{node['name']}' is {size}, not {(width, height)}")
     output = session.swaymsg("-t", "get_outputs")[0]["rect"]
@@ -350,6 +352,7 @@ def tray_and_menu(session):
     watcher = Watcher(session)
     program = Program(session)
     program.attach(*watcher.expect("registered", 20))
+    check(not session.windows(MAIN_TITLE), "the main window showed at start")
 
     check(program.property("Title") == "Velmaro", f"title {program.property('Title')!r}")
     check(program.property("Id") == "Velmaro", f"id {program.property('Id')!r}")
