@@ -3,13 +3,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
 // A fresh folder per test, with HOME and XDG_CONFIG_HOME pointing into it, so no test
-// touches the real home directory, key file or autostart entry.
+// touches the real home directory, key file or autostart entry. Both are set back
+// afterwards, so later tests of the process never see a deleted folder.
 class TempHomeTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -17,11 +19,15 @@ protected:
         root_ = std::filesystem::temp_directory_path() /
                 ("velmaro-test-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(root_ / "home");
+        homeBefore_ = Variable("HOME");
+        configHomeBefore_ = Variable("XDG_CONFIG_HOME");
         SetVariable("HOME", (root_ / "home").string());
         SetVariable("XDG_CONFIG_HOME", (root_ / "home" / ".config").string());
     }
 
     void TearDown() override {
+        SetVariable("HOME", homeBefore_);
+        SetVariable("XDG_CONFIG_HOME", configHomeBefore_);
         std::error_code ignored;
         std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
@@ -43,13 +49,24 @@ public:
     }
 
 private:
-    static void SetVariable(const char* name, const std::string& value) {
+    static std::optional<std::string> Variable(const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    }
+
+    // No value removes the variable.
+    static void SetVariable(const char* name, const std::optional<std::string>& value) {
 #ifdef _WIN32
-        _putenv_s(name, value.c_str());
+        _putenv_s(name, value ? value->c_str() : "");
 #else
-        setenv(name, value.c_str(), 1);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
 #endif
     }
 
     std::filesystem::path root_;
+    std::optional<std::string> homeBefore_;
+    std::optional<std::string> configHomeBefore_;
 };
