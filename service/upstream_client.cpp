@@ -1,27 +1,18 @@
 #include "upstream_client.h"
 
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 
 #include <curl/curl.h>
 
-#include "forecast/capped_body.h"
+#include "http/capped_body.h"
+#include "http/curl_start.h"
 
 namespace velmaro::service {
-namespace {
 
-void InitialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK)
-            throw std::runtime_error("libcurl cannot start");
-    });
+UpstreamClient::UpstreamClient(std::string base) : base_(std::move(base)) {
+    if (!StartCurlOnce()) throw std::runtime_error("libcurl cannot start");
 }
-
-}  // namespace
-
-UpstreamClient::UpstreamClient(std::string base) : base_(std::move(base)) { InitialiseCurlOnce(); }
 
 UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery) const {
     UpstreamAnswer answer;

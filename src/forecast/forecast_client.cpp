@@ -1,12 +1,12 @@
 #include "forecast/forecast_client.h"
 
-#include <mutex>
 #include <optional>
 
 #include <curl/curl.h>
 
 #include "forecast/body_text.h"
-#include "forecast/capped_body.h"
+#include "http/capped_body.h"
+#include "http/curl_start.h"
 #include "text/field_list.h"
 #include "text/utf8.h"
 #include "text/windows1251.h"
@@ -16,14 +16,6 @@ namespace {
 
 // CURL_GLOBAL_ALL starts Winsock on Windows, without which no download can work.
 // A failure is thrown, and the next client tries again.
-void InitialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK)
-            throw DownloadError("The HTTP client cannot start: libcurl failed to initialise");
-    });
-}
-
 const std::string& TooLargeMessage() {
     static const std::string message = "The answer is larger than " +
                                        std::to_string(ForecastClient::kMaxBodyBytes / 1024 / 1024) +
@@ -50,7 +42,8 @@ struct ForecastClient::Handle {
 };
 
 ForecastClient::ForecastClient() : handle_(std::make_unique<Handle>()) {
-    InitialiseCurlOnce();
+    if (!StartCurlOnce())
+        throw DownloadError("The HTTP client cannot start: libcurl failed to initialise");
     CURL* curl = curl_easy_init();
     if (curl == nullptr) throw DownloadError("The HTTP client cannot start");
     handle_->curl = curl;

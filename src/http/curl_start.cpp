@@ -1,0 +1,13 @@
+#include "http/curl_start.h"
+
+#include <curl/curl.h>
+
+namespace velmaro {
+
+bool StartCurlOnce() {
+    // A function-local static is started once, also when threads ask together.
+    static const bool started = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+    return started;
+}
+
+}  // namespace velmaro
