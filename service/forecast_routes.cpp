@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "forecast/default_station.h"
 #include "forecast_formats.h"
 #include "pictograms.h"
+#include "settings/default_station.h"
 
 namespace velmaro::service {
 namespace {

@@ -1,6 +1,6 @@
 #include "forecast/forecast_download.h"
 
-#include "forecast/default_station.h"
+#include "settings/default_station.h"
 #include "text/field_list.h"
 #include "text/utf8.h"
 #include "text/windows1251.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "forecast/default_station.h"
+#include "settings/default_station.h"
 #include "text/base64.h"
 #include "text/windows1251.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "forecast/default_station.h"
+#include "settings/default_station.h"
 
 namespace velmaro {
 
