@@ -12,9 +12,9 @@
 
 #include <curl/curl.h>
 
-#include "forecast/forecast_client.h"
-#include "forecast/refresh_cycle.h"
 #include "median.h"
+#include "refresh/forecast_client.h"
+#include "refresh/refresh_cycle.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "build_config.h"
 #include "forecast_routes.h"
 #include "forecast_source.h"
 #include "http_server.h"
@@ -79,7 +80,7 @@ std::string ReadApiKey(const std::filesystem::path& file) {
 
 std::vector<std::filesystem::path> DataFolders() {
     const std::filesystem::path program = velmaro::ProgramDirectory();
-    return {program, (program / VELMARO_DATA_FROM_PROGRAM).lexically_normal()};
+    return {program, (program / velmaro::build::kDataFromProgram).lexically_normal()};
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parsed.version) {
-        std::cout << "velmaro-forecast-service " << VELMARO_VERSION << "\n";
+        std::cout << "velmaro-forecast-service " << velmaro::build::kVersion << "\n";
         return 0;
     }
     if (!parsed.options) {

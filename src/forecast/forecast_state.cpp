@@ -2,11 +2,12 @@
 
 #include <utility>
 
+#include "build_config.h"
 #include "text/utf8.h"
 
 namespace velmaro {
 
-std::string_view ForecastServiceBase() { return VELMARO_FORECAST_SERVICE; }
+std::string_view ForecastServiceBase() { return build::kForecastService; }
 
 ForecastState::ForecastState(std::string serviceBase)
     : ServiceBase(std::move(serviceBase)),

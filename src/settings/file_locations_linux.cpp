@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "build_config.h"
 #include "settings/posix_files.h"
 #include "settings/program_directory.h"
 #include "settings/user_config_directory.h"
@@ -49,7 +50,7 @@ SettingsLocation SettingsFileLocation() {
 
 std::filesystem::path CityListFilePath() {
     const std::filesystem::path program = ProgramDirectory();
-    return ChooseCityListPath(program, (program / VELMARO_DATA_FROM_PROGRAM).lexically_normal());
+    return ChooseCityListPath(program, (program / build::kDataFromProgram).lexically_normal());
 }
 
 }  // namespace velmaro

@@ -19,10 +19,10 @@
 #include "settings/file_io.h"
 #include "settings/secret.h"
 #include "settings/settings.h"
-#include "shell/Unit2.h"
-#include "shell/program_run.h"
 #include "ui/Unit1.h"
+#include "ui/Unit2.h"
 #include "ui/pictures.h"
+#include "ui/program_run.h"
 
 using namespace velmaro;
 using namespace velmaro::testing;

@@ -18,8 +18,8 @@
 #include <QTimer>
 
 #include "gui_fixture.h"
-#include "shell/Unit2.h"
 #include "ui/Unit1.h"
+#include "ui/Unit2.h"
 #include "ui/message_boxes.h"
 #include "ui/pictures.h"
 #include "ui/single_instance.h"

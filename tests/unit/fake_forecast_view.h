@@ -6,7 +6,7 @@
 
 #include "forecast/day_texts.h"
 #include "forecast/forecast_view.h"
-#include "forecast/refresh_cycle.h"
+#include "refresh/refresh_cycle.h"
 
 // Records what the refresh cycle shows, as the main window would hold it.
 class FakeForecastView : public velmaro::ForecastView {

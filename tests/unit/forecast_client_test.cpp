@@ -1,4 +1,4 @@
-#include "forecast/forecast_client.h"
+#include "refresh/forecast_client.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,8 +14,8 @@
 #include <unistd.h>
 #endif
 
-#include "forecast/body_text.h"
-#include "forecast/forecast_download.h"
+#include "refresh/body_text.h"
+#include "refresh/forecast_download.h"
 #include "test_server.h"
 
 namespace velmaro {

@@ -9,10 +9,10 @@
 
 #include "child_process.h"
 #include "fake_forecast_view.h"
-#include "forecast/forecast_client.h"
 #include "forecast/payload_decoding.h"
-#include "forecast/refresh_cycle.h"
 #include "forecast_day.h"
+#include "refresh/forecast_client.h"
+#include "refresh/refresh_cycle.h"
 #include "settings/file_io.h"
 #include "temp_home.h"
 #include "test_server.h"

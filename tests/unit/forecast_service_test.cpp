@@ -8,11 +8,11 @@
 
 #include "child_process.h"
 #include "fake_forecast_view.h"
-#include "forecast/forecast_client.h"
 #include "forecast/payload_decoding.h"
-#include "forecast/refresh_cycle.h"
 #include "forecast_formats.h"
 #include "forecast_generator.h"
+#include "refresh/forecast_client.h"
+#include "refresh/refresh_cycle.h"
 #include "service_process.h"
 #include "settings/city_list.h"
 #include "settings/file_io.h"

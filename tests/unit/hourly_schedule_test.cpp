@@ -1,4 +1,4 @@
-#include "shell/hourly_schedule.h"
+#include "schedule/hourly_schedule.h"
 
 #include <chrono>
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
-#include "forecast/forecast_client.h"
-#include "forecast/forecast_download.h"
+#include "refresh/forecast_client.h"
+#include "refresh/forecast_download.h"
 #include "temp_home.h"
 #include "test_server.h"
 

@@ -1,4 +1,4 @@
-#include "forecast/refresh_cycle.h"
+#include "refresh/refresh_cycle.h"
 
 #include <array>
 #include <string>

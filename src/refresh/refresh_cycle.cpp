@@ -1,9 +1,9 @@
-#include "forecast/refresh_cycle.h"
+#include "refresh/refresh_cycle.h"
 
 #include <utility>
 
-#include "forecast/forecast_download.h"
 #include "forecast/payload_decoding.h"
+#include "refresh/forecast_download.h"
 #include "settings/city_list.h"
 #include "settings/secret.h"
 #include "settings/settings.h"

@@ -1,9 +1,9 @@
-#include "shell/application.h"
+#include "ui/application.h"
 
 #include <QLocale>
 
-#include "shell/Unit2.h"
 #include "ui/Unit1.h"
+#include "ui/Unit2.h"
 
 namespace velmaro {
 namespace {

@@ -1,12 +1,12 @@
-#include "forecast/forecast_client.h"
+#include "refresh/forecast_client.h"
 
 #include <optional>
 
 #include <curl/curl.h>
 
-#include "forecast/body_text.h"
 #include "http/capped_body.h"
 #include "http/curl_start.h"
+#include "refresh/body_text.h"
 #include "text/field_list.h"
 #include "text/utf8.h"
 #include "text/windows1251.h"

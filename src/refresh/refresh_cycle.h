@@ -4,9 +4,9 @@
 #include <string>
 
 #include "forecast/day_texts.h"
-#include "forecast/forecast_client.h"
 #include "forecast/forecast_state.h"
 #include "forecast/forecast_view.h"
+#include "refresh/forecast_client.h"
 
 namespace velmaro {
 

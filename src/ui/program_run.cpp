@@ -1,4 +1,4 @@
-#include "shell/program_run.h"
+#include "ui/program_run.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "shell/boot_clock.h"
+#include "schedule/boot_clock.h"
 
 namespace velmaro {
 

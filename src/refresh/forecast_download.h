@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "forecast/forecast_client.h"
 #include "forecast/forecast_state.h"
+#include "refresh/forecast_client.h"
 
 namespace velmaro {
 

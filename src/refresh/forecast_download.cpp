@@ -1,4 +1,4 @@
-#include "forecast/forecast_download.h"
+#include "refresh/forecast_download.h"
 
 #include "settings/default_station.h"
 #include "text/field_list.h"

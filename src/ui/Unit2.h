@@ -8,8 +8,8 @@
 
 #include "forecast/forecast_state.h"
 #include "forecast/forecast_view.h"
-#include "shell/boot_clock.h"
-#include "shell/hourly_schedule.h"
+#include "schedule/boot_clock.h"
+#include "schedule/hourly_schedule.h"
 #include "ui/accessibility.h"
 #include "ui/message_boxes.h"
 

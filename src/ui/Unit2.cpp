@@ -1,4 +1,4 @@
-#include "shell/Unit2.h"
+#include "ui/Unit2.h"
 
 #include <QAccessible>
 #include <QApplication>
