@@ -14,7 +14,7 @@ if(WIN32)
   if(VELMARO_BUILD_GUI)
     install(TARGETS velmaro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     # Qt's deploy tool runs on Windows only; the cross-build's installer
-    # (tools/windows-installer.sh) gathers the DLLs and plugins itself.
+    # (tools/windows/installer.sh) gathers the DLLs and plugins itself.
     if(NOT CMAKE_CROSSCOMPILING)
       # Qt 6.4 names the output FILENAME_VARIABLE; later versions OUTPUT_SCRIPT.
       set(output_argument OUTPUT_SCRIPT)

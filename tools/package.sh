@@ -7,15 +7,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ "${1:-}" == windows ]]; then
-  tools/ensure-packages.sh tools/debian-packages-windows.txt
-  tools/ensure-packages.sh tools/debian-packages-windows-gui.txt
-  tools/mingw-qt.sh build/mingw-qt/prefix
+  tools/lib/ensure-packages.sh tools/packages/windows.txt
+  tools/lib/ensure-packages.sh tools/packages/windows-gui.txt
+  tools/windows/mingw-qt.sh build/mingw-qt/prefix
+  tools/windows/mingw-dependencies.sh build/mingw-gui/mingw-deps/prefix
   cmake --preset mingw-gui >/dev/null
   cmake --build --preset mingw-gui -j "$(nproc)" --target velmaro velmaro-forecast-service
-  exec tools/windows-installer.sh build/mingw-gui build/package
+  exec tools/windows/installer.sh build/mingw-gui build/package
 fi
-tools/ensure-packages.sh
-tools/ensure-packages.sh tools/debian-packages-package.txt
+tools/lib/ensure-packages.sh
+tools/lib/ensure-packages.sh tools/packages/package.txt
 # What debian/control asks for is among the lists above; this says so if not.
 dpkg-checkbuilddeps
 # dpkg-buildpackage writes beside the source folder: it builds a copy of the
@@ -23,7 +24,7 @@ dpkg-checkbuilddeps
 work=build/debian
 rm -rf "$work" build/package
 mkdir -p build/package
-tools/copy-source.sh . "$work/velmaro"
+tools/lib/copy-source.sh . "$work/velmaro"
 (cd "$work/velmaro" && dpkg-buildpackage -us -uc -b -j"$(nproc)" >../build.log 2>&1) || {
   tail -n 40 "$work/build.log" >&2
   exit 1

@@ -7,7 +7,7 @@
 # without any network, for an offline demonstration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/ensure-packages.sh
+tools/lib/ensure-packages.sh
 cmake --preset dev >/dev/null
 # Also the compressed documents, so that `cmake --install build/dev` works afterwards.
 cmake --build --preset dev -j "$(nproc)" --target velmaro velmaro-forecast-service \
@@ -15,7 +15,7 @@ cmake --build --preset dev -j "$(nproc)" --target velmaro velmaro-forecast-servi
 bin=build/dev/bin
 export VELMARO_PROVIDER=${VELMARO_PROVIDER:-open-meteo}
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-  exec tools/headless-run.sh "$bin"
+  exec tools/testing/headless-run.sh "$bin"
 fi
 "$bin/velmaro-forecast-service" --port 8765 --provider "$VELMARO_PROVIDER" \
   --city-list assets/mclist.dat --stations assets/stations.csv &

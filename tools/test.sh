@@ -12,26 +12,31 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-dev}
 if [[ "$preset" == format ]]; then
-  tools/ensure-packages.sh tools/debian-packages-format.txt
-  exec tools/check-format.sh
+  tools/lib/ensure-packages.sh tools/packages/format.txt
+  exec tools/check/format.sh
 fi
 if [[ "$preset" == mingw ]]; then
-  tools/ensure-packages.sh tools/debian-packages-windows.txt
+  tools/lib/ensure-packages.sh tools/packages/windows.txt
 elif [[ "$preset" == mingw-gui ]]; then
-  tools/ensure-packages.sh tools/debian-packages-windows.txt
-  tools/ensure-packages.sh tools/debian-packages-windows-gui.txt
-  tools/mingw-qt.sh build/mingw-qt/prefix
+  tools/lib/ensure-packages.sh tools/packages/windows.txt
+  tools/lib/ensure-packages.sh tools/packages/windows-gui.txt
+  tools/windows/mingw-qt.sh build/mingw-qt/prefix
 elif [[ "$preset" == fuzz ]]; then
-  tools/ensure-packages.sh
-  tools/ensure-packages.sh tools/debian-packages-fuzz.txt
+  tools/lib/ensure-packages.sh
+  tools/lib/ensure-packages.sh tools/packages/fuzz.txt
 else
-  tools/ensure-packages.sh
+  tools/lib/ensure-packages.sh
   # The dev suite also builds and checks the Debian packages.
-  [[ "$preset" == dev ]] && tools/ensure-packages.sh tools/debian-packages-package.txt
+  [[ "$preset" == dev ]] && tools/lib/ensure-packages.sh tools/packages/package.txt
+fi
+# The Windows network libraries are built before CMake configures, into the folder
+# the presets name by default.
+if [[ "$preset" == mingw* ]]; then
+  tools/windows/mingw-dependencies.sh "build/$preset/mingw-deps/prefix"
 fi
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$(nproc)"
 if [[ "$preset" == fuzz ]]; then
-  exec tools/fuzz.sh "${VELMARO_FUZZ_SECONDS:-20}"
+  exec tools/testing/fuzz.sh "${VELMARO_FUZZ_SECONDS:-20}"
 fi
 ctest --preset "$preset" -j "$(nproc)"

@@ -1,6 +1,6 @@
 ; The Windows installer: one user's install, without administrator rights, into
 ; %LOCALAPPDATA%\Programs\Velmaro, where VIdorod.ini beside velmaro.exe stays
-; writable. tools/windows-installer.sh defines:
+; writable. tools/windows/installer.sh defines:
 ;   VERSION       the package version, for example 2.0-1
 ;   FILE_VERSION  the same as four numbers, for example 2.0.0.1
 ;   ICON, LICENSE the installer's icon and the licence it shows

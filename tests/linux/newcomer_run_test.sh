@@ -6,10 +6,11 @@
 #   tests/linux/newcomer_run_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
-fail() { echo "newcomer run: $*" >&2; exit 1; }
+label="newcomer run"
+source "$source_dir/tools/lib/common.sh"
 
 copy_project() {  # copy_project DESTINATION: the tracked files, without any build
-  "$source_dir/tools/copy-source.sh" "$source_dir" "$1"
+  "$source_dir/tools/lib/copy-source.sh" "$source_dir" "$1"
 }
 
 if [[ $(id -u) -eq 0 ]]; then

@@ -9,17 +9,11 @@
 #   tests/linux/package_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "package test: $*" >&2; exit 1; }
+label="package test"
+source "$source_dir/tools/lib/common.sh"
+make_scratch
 
-"$source_dir/tools/copy-source.sh" "$source_dir" "$work/source"
+"$source_dir/tools/lib/copy-source.sh" "$source_dir" "$work/source"
 "$work/source/tools/package.sh"
 debs=("$work"/source/build/package/*.deb)
 [[ ${#debs[@]} -eq 4 ]] || fail "expected two packages and their -dbgsym, found: ${debs[*]}"
@@ -35,7 +29,7 @@ done
 
 # Reproducible: the same source in another folder, its files checked out later,
 # built later, gives the very same packages.
-"$source_dir/tools/copy-source.sh" "$work/source" "$work/again"
+"$source_dir/tools/lib/copy-source.sh" "$work/source" "$work/again"
 find "$work/again" -exec touch {} +
 sleep 1
 "$work/again/tools/package.sh" >/dev/null

@@ -327,7 +327,7 @@ TEST_F(ForecastClientTest, DecodesBodiesOnTheWire) {
     EXPECT_EQ(client.Get(server.Base() + "/cp1251"), u"Москва");
 }
 
-// A tinyproxy that wants Basic authentication, started by tools/with-tinyproxy.sh on
+// A tinyproxy that wants Basic authentication, started by tools/testing/with-tinyproxy.sh on
 // the Linux side when the client runs under Wine; the Linux build covers the proxy
 // path more fully in its own tests.
 TEST(ProxyGivenByTheHarness, TheProxyPathWorksWithItsLogin) {

@@ -15,32 +15,22 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 tools=$source_dir/tools
 build=$(cd "$1" && pwd)
 probe=$2
-work=$(mktemp -d)
+label="installer: FAILED"
+source "$tools/lib/common.sh"
+make_scratch
 export WINEPREFIX=$work/prefix
 # The probe finds the compiler's DLLs through WINEPATH; the installed programs must
 # find every DLL they need in their own folder.
 probe_path=${WINEPATH:-}
 unset WINEPATH
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-cleanup() {
-  "$wineserver" -k 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+at_exit '"$wineserver" -k 2>/dev/null'
 step() { echo "installer: $*"; }
-fail() {
-  echo "installer: FAILED: $*" >&2
-  [[ -f "$work/service.log" ]] && sed 's/^/  service: /' "$work/service.log" >&2
-  exit 1
-}
-wine() { "$tools/wine-run.sh" "$@"; }
+fail_details() { [[ ! -f "$work/service.log" ]] || sed 's/^/  service: /' "$work/service.log"; }
+wine() { "$tools/windows/wine-run.sh" "$@"; }
 service_answer() { curl -s --max-time 5 "http://127.0.0.1:8765$1"; }
-wait_for() {
-  local what=$1
-  shift
-  for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
+# Asked anew on each call, so that wait_for sees the service come up.
+answers_week_tail() { [[ "$(service_answer '/rppr.php?itu&s=27612')" == 27612 ]]; }
 # A registry value's line, or nothing (and a failure) when it is not there.
 run_key() { wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v "$1" 2>/dev/null | tr -d '\r'; }
 uninstall_key() { wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmaro' /v "$1" 2>/dev/null | tr -d '\r'; }
@@ -50,9 +40,9 @@ if service_answer / >/dev/null || [[ $? -ne 7 ]]; then
 fi
 
 for version in 2.0-1 2.0-2; do
-  "$tools/windows-installer.sh" "$build" "$work/installers" "$version" >/dev/null
+  "$tools/windows/installer.sh" "$build" "$work/installers" "$version" >/dev/null
 done
-"$tools/wine-prefix.sh" create "$WINEPREFIX" >/dev/null 2>&1
+"$tools/windows/wine-prefix.sh" create "$WINEPREFIX" >/dev/null 2>&1
 # The Wine session on this virtual display.
 "$wineserver" -k 2>/dev/null || true
 
@@ -77,8 +67,7 @@ step "$(wc -l <"$work/installers/velmaro-2.0-1-setup.files") files, the shortcut
 
 # The service the installer started asks the provider only for a forecast, which this
 # test never requests of it: no traffic leaves the machine.
-wait_for "the installed service does not answer on 127.0.0.1:8765" \
-  test "$(service_answer '/rppr.php?itu&s=27612')" == 27612
+wait_for 60 answers_week_tail || fail "the installed service does not answer on 127.0.0.1:8765"
 # Answers are read whole before they are searched, so that a search stopping at its
 # match cannot end a download still being written.
 [[ "$(service_answer /forecasts5000/00000)" == *'Станция не найдена.'* ]] ||
@@ -87,9 +76,9 @@ step "the service started by the installer answers on 127.0.0.1:8765"
 
 # The installed program against the installed service with generated forecasts.
 wine taskkill /F /IM velmaro-forecast-service.exe >/dev/null 2>&1
-wait_for "the installed service did not end" bash -c '! curl -s --max-time 1 http://127.0.0.1:8765/ >/dev/null'
+wait_for 60 bash -c '! curl -s --max-time 1 http://127.0.0.1:8765/ >/dev/null' || fail "the installed service did not end"
 wine "$installed/velmaro-forecast-service.exe" --provider generated >"$work/service.log" 2>&1 &
-wait_for "the installed service did not start with generated forecasts" grep -q listening "$work/service.log"
+wait_for 60 grep -q listening "$work/service.log" || fail "the installed service did not start with generated forecasts"
 [[ "$(service_answer /forecasts5000/27612)" == *'Прогноз на неделю'* ]] || fail "no week page"
 wine "$installed/velmaro.exe" >"$work/program.log" 2>&1 &
 program=$!
@@ -98,11 +87,11 @@ three_requests() {
     grep -q '^GET /rppr.php?itu&s=27612 ' "$work/service.log" &&
     grep -q '^GET /rpprof.php?s=27612 ' "$work/service.log"
 }
-wait_for "the installed program did not make its three requests" three_requests
+wait_for 60 three_requests || fail "the installed program did not make its three requests"
 # A second start asks the running program to show its window, then ends.
 wine "$installed/velmaro.exe" || fail "the second start ended with $?"
 shown() { [[ "$(xwininfo -root -tree)" == *' 575x337+'* ]]; }
-wait_for "the main window did not show at 575x337" shown
+wait_for 60 shown || fail "the main window did not show at 575x337"
 mkdir -p "$build/screenshots"
 import -window root "$build/screenshots/installed-velmaro.png"
 step "the installed program made its three requests and showed its window ($build/screenshots/installed-velmaro.png)"
@@ -113,14 +102,13 @@ settings_before=$(sha256sum <"$installed/VIdorod.ini")
 
 step "silent upgrade to 2.0-2 while the program and the service run"
 wine "$work/installers/velmaro-2.0-2-setup.exe" /S || fail "the upgrade ended with $?"
-wait_for "the running program was not ended" bash -c "! kill -0 $program 2>/dev/null"
+wait_for 60 bash -c "! kill -0 $program 2>/dev/null" || fail "the running program was not ended"
 wait "$program" 2>/dev/null || true
 [[ $(sha256sum <"$installed/VIdorod.ini") == "$settings_before" ]] || fail "VIdorod.ini changed"
 WINEPATH=$probe_path wine "$probe" check "$(wine winepath -w "$installed/VIdorod.ini" 2>/dev/null | tr -d '\r')" ||
   fail "the settings do not read back after the upgrade"
 uninstall_key DisplayVersion | grep -q '2\.0-2' || fail "the uninstall entry still names 2.0-1"
-wait_for "the upgraded service does not answer" \
-  test "$(service_answer '/rppr.php?itu&s=27612')" == 27612
+wait_for 60 answers_week_tail || fail "the upgraded service does not answer"
 step "VIdorod.ini and its protected password kept, the service answering again"
 
 step "silent removal"

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes the program's vector artwork into assets/: the 17 condition pictograms
 (40 x 40, in the order of the condition texts), the application icon and the main
-window's background. tools/render-artwork.sh turns them into the raster files the
+window's background. tools/assets/render-artwork.sh turns them into the raster files the
 program and the installers use.
 
-    tools/make_artwork.py assets
+    tools/assets/make_artwork.py assets
 """
 import os
 import sys

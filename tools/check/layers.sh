@@ -2,9 +2,9 @@
 # Fails when a folder of src/ or service/ includes from a folder above it. Each folder
 # may include from itself and from the folders below it that it links; src/CMakeLists.txt
 # and the README's layout show the same layers.
-#   tools/check-layers.sh
+#   tools/check/layers.sh
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 # It reads the tracked files: a copy without Git is skipped (ctest's skip code).
 git rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "check-layers: not a Git work tree"; exit 77; }
 
@@ -24,7 +24,7 @@ declare -A allowed=(
 status=0
 for folder in $(git ls-files src service | sed 's|/[^/]*$||' | sort -u); do
   if [[ -z "${allowed[$folder]+set}" ]]; then
-    echo "check-layers: $folder has no place in the layers (add it to tools/check-layers.sh)" >&2
+    echo "check-layers: $folder has no place in the layers (add it to tools/check/layers.sh)" >&2
     status=1
     continue
   fi

@@ -3,7 +3,7 @@
 # which Wine's window driver draws on, so that the program's windows go through Qt's
 # Windows platform plugin as on Windows. QtTest's console report does not reach a
 # pipe under Wine, so it is written to a file and printed from there.
-#   tools/wine-gui-run.sh PROGRAM.exe [ARGUMENTS...]
+#   tools/windows/wine-gui-run.sh PROGRAM.exe [ARGUMENTS...]
 set -euo pipefail
 if [[ -z "${VELMARO_VIRTUAL_DISPLAY:-}" ]]; then
   VELMARO_VIRTUAL_DISPLAY=1 exec xvfb-run -a "$0" "$@"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Copies the project's tracked files (outside git: the tree without its builds)
 # into a folder, for a build or a run from a fresh copy.
-#   tools/copy-source.sh SOURCE_DIR DESTINATION
+#   tools/lib/copy-source.sh SOURCE_DIR DESTINATION
 set -euo pipefail
 source_dir=$1 destination=$2
 mkdir -p "$destination"

@@ -5,26 +5,16 @@
 # the program against a service on a free port, and also verifies that the first
 # refresh reached the service and that "Выход" ends the program with exit code 0,
 # releasing its single-instance socket.
-#   tools/headless-run.sh BIN_DIR [--check]
+#   tools/testing/headless-run.sh BIN_DIR [--check]
 set -euo pipefail
 # Window titles are Cyrillic: xdotool matches them only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
 bin=$(cd "$1" && pwd)
 check=${2:-}
-root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "headless run: $*" >&2; exit 1; }
-wait_for() {  # wait_for SECONDS COMMAND...
-  local until=$((SECONDS + $1)); shift
-  until "$@"; do (( SECONDS < until )) || return 1; sleep 0.2; done
-}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+label="headless run"
+source "$root/tools/lib/common.sh"
+make_scratch
 
 if [[ "$check" == "--check" ]]; then
   program_binary="$bin/velmaro_under_test" port=0

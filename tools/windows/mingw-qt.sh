@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Qt for the MinGW-w64 cross-build (tools/mingw-qt-build.sh), built once per machine
+# Qt for the MinGW-w64 cross-build (tools/windows/mingw-qt-build.sh), built once per machine
 # into a cache outside the clone,
 # ${VELMARO_CACHE_DIR:-${XDG_CACHE_HOME:-~/.cache}/velmaro}/mingw-qt/<version>-<hash>,
 # keyed by the Qt version (the host's, whose moc, rcc and uic the build uses) and a
 # hash of the build script and the toolchain file. LINK is made a symbolic link to it.
 # The prefix is installed into a staging folder and renamed into place, so a build
 # that stops half-way leaves nothing that a later run would use.
-#   tools/mingw-qt.sh LINK
+#   tools/windows/mingw-qt.sh LINK
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 link=$(realpath -m "$1")
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-key=$(cat "$here/mingw-qt-build.sh" "$here/../cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-16)
+key=$(cat "$here/mingw-qt-build.sh" "$here/../../cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-16)
 home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 cache=${VELMARO_CACHE_DIR:-${XDG_CACHE_HOME:-$home/.cache}/velmaro}/mingw-qt
 prefix=$cache/qt6-base-$version-$key

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # The Windows build of the forecast service, run under Wine with generated
 # forecasts, answers the program's requests from a Linux client.
-#   tools/wine-service-check.sh SERVICE.exe CITY_LIST STATIONS
+#   tools/windows/wine-service-check.sh SERVICE.exe CITY_LIST STATIONS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'kill "$service" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "service under Wine: $*" >&2; cat "$work/service.log" >&2; exit 1; }
+label="service under Wine"
+source "$here/../lib/common.sh"
+fail_details() { cat "$work/service.log"; }
+make_scratch
 cp "$1" "$2" "$3" "$work/"
 cd "$work"
 "$here/wine-run.sh" "./$(basename "$1")" --port 0 --provider generated --city-list mclist.dat \
   --stations stations.csv >service.log 2>&1 &
-service=$!
-for _ in $(seq 300); do grep -qs listening service.log && break; sleep 0.1; done
+pids+=($!)
+wait_for 30 grep -qs listening service.log || true
 base=$(sed -n 's/^listening on \([^ ]*\).*/\1/p' service.log | head -n 1)
 [[ -n "$base" ]] || fail "it did not start"
 payload=$(curl -sf "$base/rppr.php?s=27612") || fail "no payload"

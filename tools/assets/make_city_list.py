@@ -2,7 +2,7 @@
 """Builds assets/mclist.dat, the city list the program ships, from the station
 catalogue (meteostations.csv: WMO index and Russian name of every Russian station).
 
-    tools/make_city_list.py CATALOGUE.csv assets/mclist.dat [assets/stations.csv]
+    tools/assets/make_city_list.py CATALOGUE.csv assets/mclist.dat [assets/stations.csv]
 
 Selection: stations still in service ("не закрыто"), in the Russian WMO range, that
 run the full weather programme: meteorological stations and the observatories and

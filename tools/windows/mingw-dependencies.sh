@@ -5,11 +5,11 @@
 # private source list in the build folder (the machine's own lists are never
 # touched) and checks them against the signed archive index. Built once into
 # PREFIX; a later call finds them there and does nothing.
-#   tools/mingw-dependencies.sh PREFIX
+#   tools/windows/mingw-dependencies.sh PREFIX
 set -euo pipefail
 prefix=$(mkdir -p "$1" && cd "$1" && pwd)
-[[ -f "$prefix/lib/libcurl.a" && -f "$prefix/lib/libmicrohttpd.dll.a" && -f "$prefix/include/httplib.h" ]] &&
-  exit 0
+# Written last: a build that stopped half-way is made again.
+[[ -f "$prefix/.complete" ]] && exit 0
 
 work="$prefix/../sources"
 rm -rf "$work" && mkdir -p "$work"
@@ -47,4 +47,5 @@ echo "mingw dependencies: building libmicrohttpd $(ls libmicrohttpd_*.dsc) for W
 install -D -m 0644 cpp-httplib/httplib.h "$prefix/include/httplib.h"
 cp -r /usr/include/nlohmann "$prefix/include/"
 rm -rf "$work"
+touch "$prefix/.complete"
 echo "mingw dependencies: $(du -sh "$prefix" | cut -f1) in $prefix"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes or removes the temporary Wine prefix of the Windows test run.
-#   tools/wine-prefix.sh create|remove DIR
+#   tools/windows/wine-prefix.sh create|remove DIR
 set -euo pipefail
 action=$1 prefix=$2
 case "$action" in

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of a package list that are missing (by default
-# tools/debian-packages.txt). As root it runs apt-get; otherwise it prints the exact
+# tools/packages/build.txt). As root it runs apt-get; otherwise it prints the exact
 # command and fails.
-#   tools/ensure-packages.sh [LIST]
+#   tools/lib/ensure-packages.sh [LIST]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-list=${1:-$here/debian-packages.txt}
+list=${1:-$here/../packages/build.txt}
 mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$list")
 missing=()
 for package in "${wanted[@]}"; do

@@ -4,16 +4,16 @@
 # executables load, the licences; then packaging/windows/velmaro.nsi. Writes
 # OUT_DIR/velmaro-VERSION-setup.exe and, beside it, the list of the files it installs
 # (velmaro-VERSION-setup.files).
-#   tools/windows-installer.sh BUILD_DIR OUT_DIR [VERSION]
+#   tools/windows/installer.sh BUILD_DIR OUT_DIR [VERSION]
 # VERSION is the package's, by default the first of debian/changelog.
 set -euo pipefail
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 out=$(mkdir -p "$2" && cd "$2" && pwd)
 version=${3:-$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "windows installer: $*" >&2; exit 1; }
+label="windows installer"
+source "$source/tools/lib/common.sh"
+make_scratch
 
 qt=$(sed -n 's/^VELMARO_MINGW_QT:[A-Z]*=//p' "$build/CMakeCache.txt")
 compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake)

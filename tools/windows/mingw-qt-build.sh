@@ -3,9 +3,9 @@
 # Core, Gui, Widgets, Test, Network without TLS (the program's one-instance pipe) and
 # the Windows and offscreen platform plugins, as shared libraries, for the prefix
 # PREFIX, installed into the staging folder STAGE (as DESTDIR). WORK holds the
-# sources and objects. Prints how long each step took. tools/mingw-qt.sh runs it and
+# sources and objects. Prints how long each step took. tools/windows/mingw-qt.sh runs it and
 # keys its cache by this file.
-#   tools/mingw-qt-build.sh VERSION PREFIX STAGE WORK
+#   tools/windows/mingw-qt-build.sh VERSION PREFIX STAGE WORK
 #
 # Debian's source leaves out the tablet header the Windows plugin includes; Wine's
 # development package (LGPL, fetched, not installed) has an equivalent one, which an
@@ -54,7 +54,7 @@ sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(ope
 
 mkdir build
 (cd build && cmake ../qtbase -G Ninja \
-   -DCMAKE_TOOLCHAIN_FILE="$here/../cmake/mingw-w64-x86_64.cmake" \
+   -DCMAKE_TOOLCHAIN_FILE="$here/../../cmake/mingw-w64-x86_64.cmake" \
    -DVELMARO_TOOLCHAIN_COMPILERS_ONLY=ON \
    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \

@@ -3,9 +3,9 @@
 # corpus in tests/data/fuzz/<target>/, and prints its runs and coverage. A crash, a
 # leak or a failed property fails the run; the input that did it is kept in
 # build/fuzz/findings/.
-#   tools/fuzz.sh [SECONDS]
+#   tools/testing/fuzz.sh [SECONDS]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 seconds=${1:-20}
 mkdir -p build/fuzz/findings
 status=0
