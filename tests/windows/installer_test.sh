@@ -57,11 +57,14 @@ done <"$work/installers/velmaro-2.0-1-setup.files"
 [[ -f $(echo "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Velmaro.lnk) ]] ||
   fail "no Start-menu shortcut"
 windows_path=$(wine winepath -w "$installed" 2>/dev/null | tr -d '\r')
-run_key 'Velmaro forecast service' | grep -qF "\"$windows_path\\velmaro-forecast-service.exe\"" ||
+# Each answer is read whole before it is searched: grep -q ending early would end the
+# query's pipeline and fail it under pipefail.
+grep -qF "\"$windows_path\\velmaro-forecast-service.exe\"" <<<"$(run_key 'Velmaro forecast service')" ||
   fail "the service's Run value is missing: $(run_key 'Velmaro forecast service')"
 for value in 'DisplayName.*Velmaro' 'DisplayVersion.*2\.0-1' 'Publisher.*Velmaro' \
              'DisplayIcon.*velmaro\.exe' 'UninstallString.*uninstall\.exe' 'QuietUninstallString.*/S'; do
-  uninstall_key "${value%%.\**}" | grep -q "$value" || fail "the uninstall entry lacks $value"
+  entry=$(uninstall_key "${value%%.\**}" || true)
+  grep -q "$value" <<<"$entry" || fail "the uninstall entry lacks $value: $entry"
 done
 step "$(wc -l <"$work/installers/velmaro-2.0-1-setup.files") files, the shortcut, the Run value and the uninstall entry in place"
 
@@ -107,7 +110,7 @@ wait "$program" 2>/dev/null || true
 [[ $(sha256sum <"$installed/VIdorod.ini") == "$settings_before" ]] || fail "VIdorod.ini changed"
 WINEPATH=$probe_path wine "$probe" check "$(wine winepath -w "$installed/VIdorod.ini" 2>/dev/null | tr -d '\r')" ||
   fail "the settings do not read back after the upgrade"
-uninstall_key DisplayVersion | grep -q '2\.0-2' || fail "the uninstall entry still names 2.0-1"
+grep -q '2\.0-2' <<<"$(uninstall_key DisplayVersion)" || fail "the uninstall entry still names 2.0-1"
 wait_for 60 answers_week_tail || fail "the upgraded service does not answer"
 step "VIdorod.ini and its protected password kept, the service answering again"
 

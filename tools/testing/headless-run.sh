@@ -56,7 +56,7 @@ wait_for 20 grep -q "$first_request" "$work/service.log" || fail "no refresh rea
 
 panel=$(xdotool search --name '^panel$' | head -n 1) || true
 [[ -n "$panel" ]] || fail "no tray host"
-wait_for 20 bash -c "xwininfo -children -id $panel 2>/dev/null | grep -q 'child'" || true
+wait_for 20 bash -c "[[ \$(xwininfo -children -id $panel 2>/dev/null) == *child* ]]" || true
 eval "$(xdotool getwindowgeometry --shell "$panel")"
 tray_x=$((X + WIDTH / 2)) tray_y=$((Y + HEIGHT / 2))
 xdotool mousemove "$tray_x" "$tray_y" click 1
