@@ -6,7 +6,7 @@
 # desktop-file-validate, and the installed
 # service and program, unpacked into a throwaway root and run in a network
 # namespace of their own (so port 8765 is theirs alone), show a forecast.
-#   tests/linux/package_test.sh SOURCE_DIR
+#   tests/system/package_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
 label="package test"

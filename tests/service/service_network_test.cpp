@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "build_config.h"
 #include "service_process.h"
 
 namespace velmaro {
@@ -242,7 +243,7 @@ TEST_F(ServiceNetworkTest, ForecastsCarryTheirFreshnessAndATagForRevalidation) {
 
 TEST_F(ServiceNetworkTest, TellsItsVersion) {
     ChildProcess version({VELMARO_FORECAST_SERVICE_BINARY, "--version"});
-    EXPECT_EQ(version.NextLine(), "velmaro-forecast-service " VELMARO_VERSION);
+    EXPECT_EQ(version.NextLine(), "velmaro-forecast-service " + std::string(build::kVersion));
     EXPECT_EQ(version.WaitFor(10s), 0);
 }
 

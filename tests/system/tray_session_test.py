@@ -234,7 +234,7 @@ class Watcher:
 
     def __init__(self, session):
         self.lines = queue.Queue()
-        script = os.path.join(session.source_dir, "tests", "linux", "status_notifier_watcher.py")
+        script = os.path.join(session.source_dir, "tests", "system", "status_notifier_watcher.py")
         self.process = subprocess.Popen(["/usr/bin/python3", script], env=session.env,
                                         stdout=subprocess.PIPE, text=True)
         session.processes.append(self.process)

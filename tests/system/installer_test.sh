@@ -6,7 +6,7 @@
 # requests and showing its window (a screenshot under BUILD_DIR/screenshots/); an
 # upgrade to 2.0-2 while both run, keeping VIdorod.ini and its protected password;
 # a silent removal leaving VIdorod.ini alone.
-#   tests/windows/installer_test.sh BUILD_DIR SETTINGS_PROBE.exe
+#   tests/system/installer_test.sh BUILD_DIR SETTINGS_PROBE.exe
 set -euo pipefail
 if [[ -z "${VELMARO_VIRTUAL_DISPLAY:-}" ]]; then
   VELMARO_VIRTUAL_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"

@@ -3,7 +3,7 @@
 # ordinary user in a login shell with no locale set (the POSIX locale), must end
 # with exit code 0 and a screenshot. As root the test makes a throwaway user for it
 # and removes the user afterwards; as an ordinary user it runs as that user.
-#   tests/linux/newcomer_run_test.sh SOURCE_DIR
+#   tests/system/newcomer_run_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
 label="newcomer run"
