@@ -173,14 +173,15 @@ class Session:
             os.chmod(self.work, 0o755)
             command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
         self.start(command, "sway.log", env=env)
-        sockets = wait_for("sway", 15, lambda: sorted(
-            n for n in os.listdir(runtime) if n.startswith("wayland-") and "." not in n)
-            and [n for n in os.listdir(runtime) if n.startswith("sway-ipc.")])
-        wayland = sorted(n for n in os.listdir(runtime)
-                         if n.startswith("wayland-") and not n.endswith(".lock"))[0]
+        def sockets():  # the Wayland display's and the IPC's, once sway has made both
+            names = sorted(os.listdir(runtime))
+            wayland = [n for n in names if n.startswith("wayland-") and "." not in n]
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            return wayland and ipc and (wayland[0], ipc[0])
+        wayland, ipc = wait_for("sway", 15, sockets)
         self.env["WAYLAND_DISPLAY"] = f"{runtime}/{wayland}"
         self.env["QT_QPA_PLATFORM"] = "wayland"
-        self.sway_socket = f"{runtime}/{sockets[0]}"
+        self.sway_socket = f"{runtime}/{ipc}"
         # A headless seat has no keyboard, and windows get one only while a device
         # is there: a virtual keyboard stays for the whole session.
         self.start(["wtype", "-s", "3600000"], "keyboard.log")
@@ -459,8 +460,8 @@ def main():
         for scenario in scenarios:
             print(f"{kind}: {scenario.__name__}", flush=True)
             scenario(session)
-            if os.path.exists(f"{session.work}/opened"):
-                os.remove(f"{session.work}/opened")
+            if os.path.exists(session.opened):
+                os.remove(session.opened)
         print(f"{kind}: passed")
         return 0
     except (Failure, dbus.exceptions.DBusException) as failure:
