@@ -137,7 +137,7 @@ CacheAnswer ForecastCache::Get(const std::string& station,
             Store(*entry, std::move(outcome));
         });
         if (!running)
-            Store(*entry, FetchOutcome{std::nullopt, {0, {}, "too many upstream requests"}});
+            Store(*entry, FetchOutcome{std::nullopt, {0, {}, "too many upstream requests", {}}});
     }
 }
 

@@ -24,6 +24,7 @@ struct UpstreamTry {
     long status = 0;
     std::chrono::milliseconds took{0};
     std::string error;  // why there is no forecast
+    std::string via;    // the proxy it went through, when it did
 };
 
 struct FetchOutcome {

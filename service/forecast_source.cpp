@@ -57,7 +57,8 @@ public:
           metrics_(metrics),
           say_(std::move(say)),
           budget_(access.callsPerMinute, access.callsPerDay),
-          client_(std::move(access.upstream)),
+          proxies_(std::move(access.proxies)),
+          client_(std::move(access.upstream), std::move(access.caFile)),
           cache_(
               access.cacheLifetime, [this](const std::string& station) { return Fetch(station); },
               ForecastCache::kDefaultCapacity, CacheClock{},
@@ -95,6 +96,7 @@ private:
         if (answer.fetched) {
             note += " upstream=" + std::to_string(answer.fetched->status) + " " +
                     std::to_string(answer.fetched->took.count()) + "ms";
+            if (!answer.fetched->via.empty()) note += " via " + answer.fetched->via;
             if (!answer.fetched->error.empty()) note += " (" + answer.fetched->error + ")";
         }
         if (answer.forecast)
@@ -114,19 +116,23 @@ private:
                 say_(
                     "upstream budget used up: no provider calls "
                     "until it renews; cached forecasts are served");
-            return {std::nullopt, {0, {}, "over the upstream budget"}};
+            return {std::nullopt, {0, {}, "over the upstream budget", {}}};
         }
         overBudget_ = false;
         std::string query = OpenMeteoQuery(stations_.at(station));
         if (!apiKey_.empty()) query += "&apikey=" + apiKey_;
-        const UpstreamAnswer answer = client_.Get(query);
+        // Chosen by the provider's address alone: a PAC script never sees the key.
+        const UpstreamProxy proxy = ChooseProxy(proxies_, client_.Base() + "/");
+        const UpstreamAnswer answer = client_.Get(query, proxy);
         FetchOutcome outcome = Understood(answer);
+        outcome.upstream.via = proxy.Via(client_.Base());
         metrics_.CountProviderCall(!outcome.forecast, answer.took);
+        if (answer.proxyRefusedLogin) metrics_.CountProxyLoginRefused();
         return outcome;
     }
 
     static FetchOutcome Understood(const UpstreamAnswer& answer) {
-        FetchOutcome outcome{std::nullopt, {answer.status, answer.took, answer.error}};
+        FetchOutcome outcome{std::nullopt, {answer.status, answer.took, answer.error, {}}};
         if (answer.status >= 200 && answer.status <= 299) {
             outcome.forecast = ParseOpenMeteoForecast(answer.body);
             if (!outcome.forecast) {
@@ -151,6 +157,7 @@ private:
     std::function<void(const std::string&)> say_;
     UpstreamBudget budget_;
     std::atomic<bool> overBudget_{false};
+    ProxySources proxies_;
     UpstreamClient client_;
     ForecastCache cache_;
     // Last, so that it stops (and waits for the requests it runs) before the rest goes.

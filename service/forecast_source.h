@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "forecast_day.h"
 #include "forecast_formats.h"
+#include "proxy_choice.h"
 #include "service_metrics.h"
 #include "station_catalogue.h"
 #include "upstream_budget.h"
@@ -52,11 +54,13 @@ struct OpenMeteoAccess {
     std::chrono::minutes cacheLifetime{30};
     int callsPerMinute = UpstreamBudget::kDefaultPerMinute;
     int callsPerDay = UpstreamBudget::kDefaultPerDay;
+    ProxySources proxies;
+    std::filesystem::path caFile;  // certificates to trust instead of the system's
 };
 
 // Real forecasts from Open-Meteo, cached per station, within the upstream budget.
 // `say` writes a line of its own to the log (the budget running out); `metrics` must
-// outlive the source.
+// outlive the source. Each call's way out is chosen anew (ChooseProxy).
 std::unique_ptr<ForecastSource> MakeOpenMeteoSource(StationLocations stations,
                                                     OpenMeteoAccess access, ServiceMetrics& metrics,
                                                     std::function<void(const std::string&)> say);

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,18 +18,25 @@
 #include "forecast_source.h"
 #include "http_server.h"
 #include "log_text.h"
+#include "own_endpoint.h"
+#include "own_service/own_service_folder.h"
+#include "own_service/service_record.h"
 #include "parent_console.h"
+#include "proxy_choice.h"
 #include "service_metrics.h"
 #include "service_options.h"
 #include "settings/city_list.h"
 #include "settings/file_io.h"
+#include "settings/file_locations.h"
 #include "settings/program_directory.h"
 #include "station_catalogue.h"
 #include "stop_request.h"
+#include "system_proxy.h"
 #include "text/ascii_case.h"
 #include "text/field_list.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
+#include "upstream_proxy.h"
 #include "worker_pool.h"
 
 namespace {
@@ -83,12 +91,67 @@ std::vector<std::filesystem::path> DataFolders() {
     return {program, (program / velmaro::build::kDataFromProgram).lexically_normal()};
 }
 
+// The options of the files beside the executable and in the user's config folder,
+// then the command line's, so that the later ones win. Throws with the file's name
+// and line when a file is not one of options.
+std::vector<std::string> AllArguments(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (const std::filesystem::path& folder :
+         {velmaro::ProgramDirectory(), velmaro::OwnServiceConfigFolder()}) {
+        if (folder.empty()) continue;
+        const auto text = velmaro::ReadBytes(folder / kOptionsFileName);
+        if (!text) continue;
+        const OptionsFile file = ReadOptionsFile(*text);
+        if (!file.arguments)
+            throw std::runtime_error(velmaro::PathText(folder / kOptionsFileName) + ": " +
+                                     file.error);
+        arguments.insert(arguments.end(), file.arguments->begin(), file.arguments->end());
+    }
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    return arguments;
+}
+
+// Where provider calls find their proxy. The user's own service reads the user's
+// VIdorod.ini, where the program keeps it; an operator's password comes from a file.
+ProxySources ProxySourcesFor(const ServiceOptions& options) {
+    ProxySources sources;
+    sources.system = SystemProxyFor;
+    if (!options.settings.empty()) {
+        sources.settings = options.settings;
+        sources.settingsDefaults = options.settingsDefaults;
+    } else if (!options.addressGiven) {
+        const velmaro::SettingsLocation location = velmaro::SettingsFileLocation();
+        sources.settings = location.file;
+        sources.settingsDefaults = location.defaults;
+    }
+    if (!options.proxy.empty()) {
+        std::string password;
+        if (!options.proxyPasswordFile.empty()) {
+            const auto bytes = velmaro::ReadBytes(options.proxyPasswordFile);
+            if (!bytes)
+                throw std::runtime_error("cannot read the proxy password file " +
+                                         velmaro::PathText(options.proxyPasswordFile));
+            password = *bytes;
+            while (password.ends_with('\n') || password.ends_with('\r')) password.pop_back();
+        }
+        sources.operatorProxy = ProxyFromUrl(options.proxy, password);
+    }
+    return sources;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     UseParentConsole();
     PrepareForStopRequests();
-    const ParsedOptions parsed = ParseServiceOptions({argv + 1, argv + argc}, DataFolders());
+    std::vector<std::string> arguments;
+    try {
+        arguments = AllArguments(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "velmaro-forecast-service: " << error.what() << "\n";
+        return 2;
+    }
+    const ParsedOptions parsed = ParseServiceOptions(arguments, DataFolders());
     if (parsed.help) {
         std::cout << kServiceUsage << "\n";
         return 0;
@@ -122,7 +185,8 @@ int main(int argc, char** argv) {
             if (!key.empty() && !options.upstreamGiven) upstream = kSubscriptionUpstream;
             source = MakeOpenMeteoSource(std::move(stations),
                                          {upstream, key, std::chrono::minutes(options.cacheMinutes),
-                                          options.upstreamPerMinute, options.upstreamPerDay},
+                                          options.upstreamPerMinute, options.upstreamPerDay,
+                                          ProxySourcesFor(options), options.caFile},
                                          metrics, say);
         }
     } catch (const std::exception& error) {
@@ -155,17 +219,40 @@ int main(int argc, char** argv) {
             });
         },
         log);
-    if (const auto failure = server.Listen(options.listen, options.port)) {
-        std::cerr << "velmaro-forecast-service: cannot listen on "
-                  << AddressAndPort(options.listen, options.port) << ": " << *failure << "\n";
-        return 1;
+    // Without an address it is the user's own service, on a port of its own.
+    std::optional<OwnEndpoint> own;
+    if (options.addressGiven) {
+        if (const auto failure = server.Listen(options.listen, options.port)) {
+            std::cerr << "velmaro-forecast-service: cannot listen on "
+                      << AddressAndPort(options.listen, options.port) << ": " << *failure << "\n";
+            return 1;
+        }
+    } else {
+        try {
+            own = ListenAsOwnService(server);
+        } catch (const velmaro::OwnServiceFolderError& error) {
+            std::cerr << "velmaro-forecast-service: " << error.what() << "\n";
+            return 1;
+        }
+        if (!own->lock) {
+            std::cout << "this user's forecast service runs already"
+                      << (own->runningPort ? " on port " + std::to_string(*own->runningPort) : "")
+                      << std::endl;
+            return 0;
+        }
+        if (own->failure) {
+            std::cerr << "velmaro-forecast-service: cannot listen on 127.0.0.1: " << *own->failure
+                      << "\n";
+            return 1;
+        }
     }
     std::cout << "listening on http://" << AddressAndPort(options.listen, server.Port()) << " ("
               << (options.provider == Provider::Generated ? "generated forecasts"
                                                           : "forecasts from " + upstream)
-              << ")" << std::endl;
+              << (own ? ", this user's own service" : "") << ")" << std::endl;
     WaitForStopRequest();
     server.StopAccepting();
+    if (own) velmaro::ForgetServicePort(own->folder, server.Port());
     std::cout << "stopping" << std::endl;
     server.Finish(kStopGrace);
     StopDone();

@@ -52,6 +52,8 @@ void ServiceMetrics::CountProviderCall(bool failed, std::chrono::milliseconds to
 
 void ServiceMetrics::CountOverBudget() { ++overBudget_; }
 
+void ServiceMetrics::CountProxyLoginRefused() { ++proxyLoginRefused_; }
+
 std::string ServiceMetrics::Text(const UpstreamBudget::Left* budget) const {
     std::string text;
     const std::lock_guard lock(mutex_);
@@ -73,6 +75,9 @@ std::string ServiceMetrics::Text(const UpstreamBudget::Left* budget) const {
     Header(text, "velmaro_provider_over_budget_total", "counter",
            "Provider calls not made because the upstream budget was used up.");
     text += "velmaro_provider_over_budget_total " + std::to_string(overBudget_.load()) + "\n";
+    Header(text, "velmaro_proxy_login_refused_total", "counter",
+           "Provider calls that the proxy refused (407) the login of.");
+    text += "velmaro_proxy_login_refused_total " + std::to_string(proxyLoginRefused_.load()) + "\n";
     Header(text, "velmaro_provider_call_seconds", "histogram", "How long provider calls took.");
     for (std::size_t i = 0; i < kLatencyBounds.size(); ++i)
         text += "velmaro_provider_call_seconds_bucket{le=\"" + Number(kLatencyBounds[i]) + "\"} " +

@@ -26,6 +26,7 @@ public:
     void CountCacheAnswer(CacheUse use);
     void CountProviderCall(bool failed, std::chrono::milliseconds took);
     void CountOverBudget();
+    void CountProxyLoginRefused();
 
     std::string Text(const UpstreamBudget::Left* budget) const;
 
@@ -38,6 +39,7 @@ private:
     std::atomic<unsigned long> providerCalls_{0};
     std::atomic<unsigned long> providerFailures_{0};
     std::atomic<unsigned long> overBudget_{0};
+    std::atomic<unsigned long> proxyLoginRefused_{0};
     std::array<unsigned long, kLatencyBounds.size()> latencyBuckets_{};
     double latencySum_ = 0;
 };

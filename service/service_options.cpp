@@ -3,6 +3,9 @@
 #include <charconv>
 #include <system_error>
 
+#include "text/white_space.h"
+#include "upstream_proxy.h"
+
 namespace velmaro::service {
 namespace {
 
@@ -47,9 +50,11 @@ ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
             const auto port = WholeNumber(value, 0, 65535);
             if (!port) return Error("--port wants a number from 0 to 65535, not \"" + value + "\"");
             options.port = *port;
+            options.addressGiven = true;
         } else if (name == "--listen") {
             if (value.empty()) return Error("--listen wants an address");
             options.listen = value;
+            options.addressGiven = true;
         } else if (name == "--city-list") {
             options.cityList = value;
         } else if (name == "--stations") {
@@ -83,6 +88,18 @@ ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
                 *calls;
         } else if (name == "--api-key-file") {
             options.apiKeyFile = value;
+        } else if (name == "--proxy") {
+            const UpstreamProxy proxy = ProxyFromUrl(value, {});
+            if (!proxy.problem.empty()) return Error(proxy.problem);
+            options.proxy = value;
+        } else if (name == "--proxy-password-file") {
+            options.proxyPasswordFile = value;
+        } else if (name == "--ca-file") {
+            options.caFile = value;
+        } else if (name == "--settings") {
+            options.settings = value;
+        } else if (name == "--settings-defaults") {
+            options.settingsDefaults = value;
         } else {
             return Error("unknown option: " + name);
         }
@@ -98,7 +115,30 @@ ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
     // the service without the program's files.
     if (options.cityList.empty())
         options.cityList = FindIn(dataFolders, "mclist.dat").value_or(std::filesystem::path());
+    if (!options.proxyPasswordFile.empty() && options.proxy.empty())
+        return Error("--proxy-password-file goes with --proxy");
     return {options, {}, false};
+}
+
+OptionsFile ReadOptionsFile(std::string_view text) {
+    std::vector<std::string> arguments;
+    int number = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++number;
+        line = TrimWhiteSpace(line.substr(0, line.find('#')));
+        if (line.empty()) continue;
+        const std::size_t equals = line.find('=');
+        const std::string_view name = TrimWhiteSpace(line.substr(0, equals));
+        if (equals == std::string_view::npos || name.empty() || name.starts_with('-'))
+            return {std::nullopt, "line " + std::to_string(number) +
+                                      " is not an option's name, \"=\" and its value"};
+        arguments.push_back("--" + std::string(name));
+        arguments.emplace_back(TrimWhiteSpace(line.substr(equals + 1)));
+    }
+    return {arguments, {}};
 }
 
 }  // namespace velmaro::service

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "upstream_budget.h"
@@ -25,7 +26,26 @@ struct ServiceOptions {
     // Open-Meteo's subscription key: read from this file, else from the environment
     // (kApiKeyVariable), never from the command line, which others may read.
     std::filesystem::path apiKeyFile;
+    // --port or --listen: a site's service on the address given. Without either it is
+    // the user's own service, on a port of its own recorded for the user's program.
+    bool addressGiven = false;
+    // An operator's proxy for provider calls, and the file that holds its password.
+    std::string proxy;
+    std::filesystem::path proxyPasswordFile;
+    // Certificates to trust for the provider instead of the system's (a proxy that
+    // inspects TLS, a test's provider).
+    std::filesystem::path caFile;
+    // The VIdorod.ini whose proxy provider calls go through, and the file read while it
+    // is missing. The user's own service finds the program's when none is named.
+    std::filesystem::path settings;
+    std::filesystem::path settingsDefaults;
 };
+
+// The file that gives options to a service that the program starts, beside the
+// executable or in the user's config folder: a long option's name, "=" and its value
+// on each line; "#" begins a comment. The command line wins over both, the user's
+// file over the one beside the executable.
+inline constexpr const char* kOptionsFileName = "velmaro-forecast-service.conf";
 
 inline constexpr const char* kApiKeyVariable = "VELMARO_OPEN_METEO_API_KEY";
 inline constexpr const char* kSubscriptionUpstream = "https://customer-api.open-meteo.com";
@@ -40,11 +60,20 @@ struct ParsedOptions {
 inline constexpr const char* kServiceUsage =
     "usage: velmaro-forecast-service [--version] [--port N] [--listen ADDRESS] [--city-list FILE] "
     "[--stations FILE] [--provider open-meteo|generated] [--upstream URL] [--cache-minutes N] "
-    "[--upstream-per-minute N] [--upstream-per-day N] [--api-key-file FILE]";
+    "[--upstream-per-minute N] [--upstream-per-day N] [--api-key-file FILE] [--proxy URL] "
+    "[--proxy-password-file FILE] [--ca-file FILE] [--settings FILE] [--settings-defaults FILE]";
 
 // The command line (without the program's name). stations.csv and mclist.dat not
 // named on it are looked for in dataFolders, in order; only stations.csv must be found.
 ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
                                   const std::vector<std::filesystem::path>& dataFolders);
+
+// An options file's lines as command-line words ("--name", "value", ...); nothing,
+// with the error naming the line, when a line is not an option with a value.
+struct OptionsFile {
+    std::optional<std::vector<std::string>> arguments;
+    std::string error;
+};
+OptionsFile ReadOptionsFile(std::string_view text);
 
 }  // namespace velmaro::service

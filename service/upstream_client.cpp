@@ -10,12 +10,43 @@
 
 namespace velmaro::service {
 
-UpstreamClient::UpstreamClient(std::string base) : base_(std::move(base)) {
+namespace {
+
+// Where the call goes out; false when libcurl refuses the proxy settings.
+bool ApplyProxy(CURL* handle, const UpstreamProxy& proxy) {
+    switch (proxy.kind) {
+        case UpstreamProxy::Kind::Environment:
+            return true;
+        case UpstreamProxy::Kind::Direct:
+            return curl_easy_setopt(handle, CURLOPT_PROXY, "") == CURLE_OK;
+        case UpstreamProxy::Kind::Named:
+            break;
+    }
+    const bool named =
+        curl_easy_setopt(handle, CURLOPT_PROXY, proxy.address.c_str()) == CURLE_OK &&
+        (proxy.port == 0 || curl_easy_setopt(handle, CURLOPT_PROXYPORT, proxy.port) == CURLE_OK);
+    if (!named || proxy.login.empty()) return named;
+    return curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, proxy.login.c_str()) == CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, proxy.password.c_str()) == CURLE_OK &&
+           // Basic, as the program offers its login: with every request, unasked.
+           curl_easy_setopt(handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) ==
+               CURLE_OK;
+}
+
+}  // namespace
+
+UpstreamClient::UpstreamClient(std::string base, std::filesystem::path caFile)
+    : base_(std::move(base)), caFile_(std::move(caFile)) {
     if (!StartCurlOnce()) throw std::runtime_error("libcurl cannot start");
 }
 
-UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery) const {
+UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery,
+                                   const UpstreamProxy& proxy) const {
     UpstreamAnswer answer;
+    if (!proxy.problem.empty()) {
+        answer.error = proxy.problem;
+        return answer;
+    }
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
                                                                    curl_easy_cleanup);
     if (!curl) {
@@ -38,6 +69,11 @@ UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery) const {
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, CappedBody::Append);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
+    if (!caFile_.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile_.string().c_str());
+    if (!ApplyProxy(handle, proxy)) {
+        answer.error = "libcurl refuses the proxy " + proxy.address;
+        return answer;
+    }
     // Asked often during a transfer; a non-zero answer ends it.
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &cancelled_);
@@ -51,6 +87,19 @@ UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery) const {
     const CURLcode result = curl_easy_perform(handle);
     answer.took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
+    // A 407 comes as the answer's status through a proxy to an http provider, and as
+    // the CONNECT's to an https one. Only the proxy answers a CONNECT, so its 401 is
+    // a refused login too (tinyproxy answers a wrong one so).
+    long connectStatus = 0;
+    curl_easy_getinfo(handle, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
+    if (connectStatus == 407 || connectStatus == 401 || answer.status == 407) {
+        answer.status = 407;
+        answer.proxyRefusedLogin = true;
+        answer.error = "the proxy refused the login";
+        return answer;
+    }
+    answer.status = 0;
     if (body.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
         answer.error = "answer larger than " + std::to_string(kMaxBodyBytes) + " bytes";
         return answer;

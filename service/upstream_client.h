@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
+
+#include "upstream_proxy.h"
 
 namespace velmaro::service {
 
@@ -11,28 +14,33 @@ struct UpstreamAnswer {
     std::string body;
     std::string error;  // why there is no answer, for the log
     std::chrono::milliseconds took{0};
+    // The proxy answered 407 to the login it was given (or to none): status is 407.
+    bool proxyRefusedLogin = false;
 };
 
-// GETs of the forecast provider over libcurl: TLS with the system's certificates,
-// 5 s to connect, 15 s for the whole request, redirects not followed, at most
-// kMaxBodyBytes of answer. Safe to use from several threads at once.
+// GETs of the forecast provider over libcurl: TLS with the system's certificates
+// (or those of caFile instead), 5 s to connect, 15 s for the whole request, redirects
+// not followed, at most kMaxBodyBytes of answer, through the proxy given for the
+// call, which gets its login with Basic authentication, also for the CONNECT of
+// an https provider. Safe to use from several threads at once.
 class UpstreamClient {
 public:
     static constexpr std::chrono::milliseconds kConnectTimeout{5'000};
     static constexpr std::chrono::milliseconds kRequestTimeout{15'000};
     static constexpr std::size_t kMaxBodyBytes = 4 * 1024 * 1024;
 
-    explicit UpstreamClient(std::string base);
+    explicit UpstreamClient(std::string base, std::filesystem::path caFile = {});
 
     const std::string& Base() const { return base_; }
 
-    UpstreamAnswer Get(const std::string& pathAndQuery) const;
+    UpstreamAnswer Get(const std::string& pathAndQuery, const UpstreamProxy& proxy = {}) const;
 
     // Ends the requests under way and every later one at once, as failures.
     void Cancel() { cancelled_ = true; }
 
 private:
     std::string base_;
+    std::filesystem::path caFile_;
     std::atomic<bool> cancelled_{false};
 };
 

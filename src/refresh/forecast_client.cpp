@@ -6,6 +6,7 @@
 
 #include "http/capped_body.h"
 #include "http/curl_start.h"
+#include "own_service/loopback_owner.h"
 #include "refresh/body_text.h"
 #include "text/field_list.h"
 #include "text/utf8.h"
@@ -14,8 +15,6 @@
 namespace velmaro {
 namespace {
 
-// CURL_GLOBAL_ALL starts Winsock on Windows, without which no download can work.
-// A failure is thrown, and the next client tries again.
 const std::string& TooLargeMessage() {
     static const std::string message = "The answer is larger than " +
                                        std::to_string(ForecastClient::kMaxBodyBytes / 1024 / 1024) +
@@ -38,7 +37,27 @@ struct ForecastClient::Handle {
     long connectionsOpened = 0;
     std::chrono::milliseconds cycleBudget = kCycleBudget;
     std::optional<std::chrono::steady_clock::time_point> cycleDeadline;
+    bool serviceOnLoopback = false;
+    bool peerOfThisUserRequired = false;
+    // The connection last found to lead to this user's process, by its two ports.
+    std::pair<int, int> trustedConnection{0, 0};
+    std::string refusedPeer;  // the address of a peer that was not this user's
     char error[CURL_ERROR_SIZE] = {};
+
+    // CURLOPT_PREREQFUNCTION: runs once a connection is made or reused, before the
+    // request is sent on it.
+    static int CheckPeer(void* self, char* remoteIp, char*, int remotePort, int localPort) {
+        Handle& h = *static_cast<Handle*>(self);
+        if (!h.peerOfThisUserRequired) return CURL_PREREQFUNC_OK;
+        const std::pair ports{localPort, remotePort};
+        if (ports == h.trustedConnection) return CURL_PREREQFUNC_OK;
+        if (!LoopbackPeerIsThisUser(localPort, remotePort)) {
+            h.refusedPeer = std::string(remoteIp) + ":" + std::to_string(remotePort);
+            return CURL_PREREQFUNC_ABORT;
+        }
+        h.trustedConnection = ports;
+        return CURL_PREREQFUNC_OK;
+    }
 };
 
 ForecastClient::ForecastClient() : handle_(std::make_unique<Handle>()) {
@@ -65,6 +84,8 @@ ForecastClient::ForecastClient() : handle_(std::make_unique<Handle>()) {
     // explicit empty exception list away from no_proxy.
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &Handle::CheckPeer);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, handle_.get());
     SetTimeouts(kConnectTimeout, kCycleBudget);
 }
 
@@ -83,10 +104,16 @@ void ForecastClient::StartCycle() {
     handle_->cycleDeadline = std::chrono::steady_clock::now() + handle_->cycleBudget;
 }
 
+void ForecastClient::SetServiceOnLoopback(bool loopback) { handle_->serviceOnLoopback = loopback; }
+
+void ForecastClient::RequirePeerOfThisUser(bool required) {
+    handle_->peerOfThisUserRequired = required;
+}
+
 void ForecastClient::ApplyConnectionSettings(const Settings& settings) {
     Handle& h = *handle_;
     h.freshConnection = true;
-    if (settings.ConnectionMode == 1) {
+    if (settings.ConnectionMode == 1 || h.serviceOnLoopback) {
         h.proxyHost.clear();
         h.proxyPort = 0;
         h.proxyLogin.clear();
@@ -132,6 +159,7 @@ std::u16string ForecastClient::Get(const std::string& url) {
     CappedBody body{kMaxBodyBytes};
     curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &body);
     h.error[0] = '\0';
+    h.refusedPeer.clear();
     curl_easy_setopt(h.curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h.curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(h.curl, CURLOPT_FRESH_CONNECT, h.freshConnection ? 1L : 0L);
@@ -141,6 +169,9 @@ std::u16string ForecastClient::Get(const std::string& url) {
     if (curl_easy_getinfo(h.curl, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK)
         h.connectionsOpened += connects;
     if (body.tooLarge || result == CURLE_FILESIZE_EXCEEDED) throw DownloadError(TooLargeMessage());
+    if (!h.refusedPeer.empty())
+        throw DownloadError("The forecast service at " + h.refusedPeer +
+                            " is another user's program: nothing was sent to it");
     if (result != CURLE_OK) {
         throw DownloadError(h.error[0] != '\0' ? std::string(h.error)
                                                : std::string(curl_easy_strerror(result)));

@@ -36,6 +36,16 @@ public:
     // Environment variables such as http_proxy are never consulted.
     void ApplyConnectionSettings(const Settings& settings);
 
+    // A service on this machine is reached directly whatever the settings say, as
+    // browsers never send loopback requests to a proxy: a proxy elsewhere would
+    // connect to its own loopback. Applies from the next ApplyConnectionSettings.
+    void SetServiceOnLoopback(bool loopback);
+
+    // Every connection must lead to a process of this user's (the user's own
+    // service): any local user may listen on a loopback port. A request over any
+    // other connection is not sent and fails.
+    void RequirePeerOfThisUser(bool required);
+
     void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds cycleBudget);
 
     // Starts the time budget that the following requests share, until the next call.

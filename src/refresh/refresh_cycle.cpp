@@ -3,19 +3,56 @@
 #include <utility>
 
 #include "forecast/payload_decoding.h"
+#include "own_service/own_service.h"
 #include "refresh/forecast_download.h"
 #include "settings/city_list.h"
 #include "settings/secret.h"
 #include "settings/settings.h"
+#include "text/utf8.h"
 #include "text/windows1251.h"
 
 namespace velmaro {
 
-RefreshCycle::RefreshCycle(std::string serviceBase, RefreshFiles files,
+RefreshCycle::RefreshCycle(const std::string& service, RefreshFiles files,
                            WeekdayNameFunction weekdayName)
-    : state_(std::move(serviceBase)),
+    : endpoint_(MakeServiceEndpoint(service, files)),
+      state_(endpoint_->FirstBase()),
       files_(std::move(files)),
-      weekdayName_(std::move(weekdayName)) {}
+      weekdayName_(std::move(weekdayName)) {
+    client_.SetServiceOnLoopback(endpoint_->Loopback());
+    client_.RequirePeerOfThisUser(endpoint_->OwnedByThisUser());
+}
+
+RefreshCycle::~RefreshCycle() = default;
+
+void RefreshCycle::Run(ForecastView& view) {
+    if (!PrepareService(view)) return;
+    RunRefreshCycle(state_, client_, files_, weekdayName_, view);
+}
+
+bool RefreshCycle::PrepareService(ForecastView& view) {
+    try {
+        if (const auto base = endpoint_->Base()) {
+            state_.ServiceBase = *base;
+            return true;
+        }
+        view.ShowMessage(std::u16string(kNoConnectionMessage));
+    } catch (const OwnServiceStartError& error) {
+        view.ShowMessage(std::u16string(kServiceStartMessage) + FromUtf8(error.what()));
+    }
+    state_.FetchFailed = 1;
+    return false;
+}
+
+std::optional<std::u16string> RefreshCycle::WeekPageUrl() {
+    if (!endpoint_->OwnedByThisUser()) return state_.WeeklyForecastUrl;
+    try {
+        if (const auto base = endpoint_->Base())
+            return OnOwnServiceBase(state_.WeeklyForecastUrl, *base);
+    } catch (const OwnServiceStartError&) {
+    }
+    return std::nullopt;
+}
 
 void RunRefreshCycle(ForecastState& state, ForecastClient& client, const RefreshFiles& files,
                      const WeekdayNameFunction& weekdayName, ForecastView& view) {

@@ -8,10 +8,8 @@
 #include "settings/user_config_directory.h"
 
 namespace velmaro {
-namespace {
 
-// HOME, else the home folder that the password database gives this user.
-std::filesystem::path HomeDirectory() {
+std::filesystem::path UserHomeDirectory() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') return home;
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -24,15 +22,13 @@ std::filesystem::path HomeDirectory() {
     throw UserConfigDirectoryError();
 }
 
-}  // namespace
-
 UserConfigDirectoryError::UserConfigDirectoryError()
     : std::runtime_error("No home folder is known for this user: set HOME") {}
 
 std::filesystem::path UserConfigDirectory() {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     if (configHome != nullptr && configHome[0] == '/') return configHome;
-    return HomeDirectory() / ".config";
+    return UserHomeDirectory() / ".config";
 }
 
 }  // namespace velmaro

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "forecast/day_texts.h"
+#include "refresh/refresh_cycle.h"
 #include "text/utf8.h"
 #include "ui/accessibility.h"
 #include "ui/focus_ring.h"
@@ -232,7 +233,13 @@ void TForm2::N5Click() {
 }
 
 void TForm2::N6Click() {
-    const QUrl url(ToQString(services_.forecast.WeeklyForecastUrl), QUrl::TolerantMode);
+    const std::optional<std::u16string> address =
+        services_.weekPageUrl ? services_.weekPageUrl() : services_.forecast.WeeklyForecastUrl;
+    if (!address) {
+        ShowMessage(std::u16string(kNoConnectionMessage));
+        return;
+    }
+    const QUrl url(ToQString(*address), QUrl::TolerantMode);
     if (!services_.openUrl(url)) {
         services_.boxes.ShowMessage(
             QStringLiteral("Не удалось открыть страницу прогноза в браузере. Её адрес:\n") +

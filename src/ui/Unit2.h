@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <QPointer>
 #include <QWidget>
@@ -38,6 +40,9 @@ struct MainWindowServices {
     HourlySchedule::Clock bootClock = BootClockNow;
     std::function<bool()> trayAvailable = {};
     std::chrono::milliseconds trayRetry{2'000};
+    // The week page's address as the browser is to get it; nothing when the service
+    // cannot be reached. Unset: the address the last refresh left.
+    std::function<std::optional<std::u16string>()> weekPageUrl = {};
 };
 
 // The main window: station name and three day blocks over the background, the tray

@@ -16,11 +16,11 @@ std::u16string WeekdayNameOfTheSystem(int isoWeekday) {
 }  // namespace
 
 Application::Application(ApplicationSetup setup)
-    : setup_(std::move(setup)), refresh_(setup_.serviceBase, setup_.files, WeekdayNameOfTheSystem) {
-    form2_ = std::make_unique<TForm2>(
-        MainWindowServices{[this](ForecastView& view) { refresh_.Run(view); }, refresh_.State(),
-                           setup_.boxes, setup_.openUrl, setup_.exitProcess, setup_.bootClock,
-                           setup_.trayAvailable, setup_.trayRetry});
+    : setup_(std::move(setup)), refresh_(setup_.service, setup_.files, WeekdayNameOfTheSystem) {
+    form2_ = std::make_unique<TForm2>(MainWindowServices{
+        [this](ForecastView& view) { refresh_.Run(view); }, refresh_.State(), setup_.boxes,
+        setup_.openUrl, setup_.exitProcess, setup_.bootClock, setup_.trayAvailable,
+        setup_.trayRetry, [this] { return refresh_.WeekPageUrl(); }});
     const RefreshFiles& files = refresh_.Files();
     form1_ = std::make_unique<TForm1>(SettingsDialogServices{files.settings, files.settingsDefaults,
                                                              files.cityList, setup_.boxes,

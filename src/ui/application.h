@@ -18,7 +18,7 @@ class TForm1;
 class TForm2;
 
 struct ApplicationSetup {
-    std::string serviceBase;
+    std::string service;  // kOwnService or one service's address
     RefreshFiles files;
     MessageBoxes& boxes;
     std::function<bool(const QUrl&)> openUrl;

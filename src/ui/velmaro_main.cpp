@@ -16,7 +16,7 @@
 
 namespace velmaro {
 
-int VelmaroMain(int& argc, char** argv, const std::string& serviceBase) {
+int VelmaroMain(int& argc, char** argv, const std::string& service) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmaro"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmaro.Velmaro"));
@@ -34,7 +34,7 @@ int VelmaroMain(int& argc, char** argv, const std::string& serviceBase) {
     std::unique_ptr<Application> program;
     return RunProgram(boxes, [&](const ExitRequest& exit) {
         program = std::make_unique<Application>(
-            ApplicationSetup{serviceBase,
+            ApplicationSetup{service,
                              {settings.file, CityListFilePath(), settings.defaults},
                              boxes,
                              [](const QUrl& url) { return QDesktopServices::openUrl(url); },

@@ -1,45 +1,16 @@
-#include <arpa/inet.h>
-#include <chrono>
 #include <cstdlib>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "child_process.h"
 #include "refresh/forecast_client.h"
 #include "refresh/forecast_download.h"
 #include "temp_home.h"
 #include "test_server.h"
+#include "tinyproxy.h"
 
 namespace velmaro {
 namespace {
-
-int FreeLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool Accepts(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return connected;
-}
 
 // A real tinyproxy on 127.0.0.1 that wants Basic authentication, in front of an
 // in-process service. Requests that went through it carry its Via header.
@@ -52,17 +23,9 @@ protected:
         });
         server.Start();
 
-        proxyPort = FreeLoopbackPort();
-        const auto config = Root() / "tinyproxy.conf";
-        WriteFile(config, "Port " + std::to_string(proxyPort) +
-                              "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
-                              "BasicAuth alice s3cret\nLogLevel Error\n");
-        proxy = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"tinyproxy", "-d", "-c", config.string()});
-        ASSERT_TRUE(proxy->Started());
-        for (int attempt = 0; attempt < 200 && !Accepts(proxyPort); ++attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(Accepts(proxyPort)) << "tinyproxy did not start";
+        proxy = std::make_unique<TinyProxy>(Root());
+        ASSERT_TRUE(proxy->Started()) << "tinyproxy did not start";
+        proxyPort = proxy->Port();
     }
 
     void TearDown() override {
@@ -96,7 +59,7 @@ protected:
 
     TestServer server;
     int proxyPort = 0;
-    std::unique_ptr<ChildProcess> proxy;
+    std::unique_ptr<TinyProxy> proxy;
 };
 
 TEST_F(ProxyTest, TheRightLoginGoesThroughTheProxy) {

@@ -160,6 +160,22 @@ TEST_F(RefreshCycleTest, AnUnreadableCityListEndsTheCycleBeforeAnyDownload) {
     EXPECT_TRUE(server.Targets().empty());
 }
 
+// As browsers do: a proxy elsewhere would connect to its own loopback. Port 1 has no
+// proxy, so a request through it would fail.
+TEST_F(RefreshCycleTest, AServiceOnThisMachineIsReachedDirectlyWhateverTheProxySettings) {
+    Settings settings;
+    settings.ConnectionMode = 2;
+    settings.ProxyHost = u"127.0.0.1";
+    settings.ProxyPort = u"1";
+    settings.ProxyLogin = u"alice";
+    WriteSettings(files.settings, settings);
+    RefreshCycle refresh(server.Base(), files, Weekday);
+    refresh.Run(view);
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(server.Targets().size(), 3u);
+    EXPECT_EQ(refresh.WeekPageUrl(), FromUtf8(server.Base()) + u"/forecasts");
+}
+
 TEST_F(RefreshCycleTest, AnEmptyStationNameClearsTheLabel) {
     UseStation(-1, u"");
     Run();

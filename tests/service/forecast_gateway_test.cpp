@@ -14,10 +14,12 @@
 #include "refresh/forecast_client.h"
 #include "refresh/refresh_cycle.h"
 #include "settings/file_io.h"
+#include "settings/settings.h"
 #include "temp_home.h"
 #include "test_server.h"
 #include "text/base64.h"
 #include "text/utf8.h"
+#include "tinyproxy.h"
 
 namespace velmaro {
 namespace {
@@ -341,6 +343,94 @@ TEST_F(ForecastGatewayTest, AProviderWithoutAForecastForThePlaceMeansNoData) {
     const FakeForecastView view =
         RefreshOnce(base_, {Root() / "VIdorod.ini", Root() / "mclist.dat"});
     EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoDataMessage)});
+}
+
+// The user's own service goes out through the proxy that the user set in the
+// settings dialog: a real tinyproxy that wants a login.
+class ProviderBehindAProxyTest : public ForecastGatewayTest {
+protected:
+    void SetUp() override {
+        ForecastGatewayTest::SetUp();
+        proxy = std::make_unique<TinyProxy>(Root());
+        ASSERT_TRUE(proxy->Started());
+    }
+
+    void SaveProxySettings(std::int32_t mode, const std::u16string& password,
+                           const std::u16string& login = u"alice") {
+        Settings settings;
+        settings.ConnectionMode = mode;
+        settings.ProxyHost = u"127.0.0.1";
+        settings.ProxyPort = FromUtf8(std::to_string(proxy->Port()));
+        settings.ProxyLogin = login;
+        settings.ProxyPassword = password;
+        settings.StationIndex = 0;
+        WriteSettings(settingsFile, settings);
+    }
+
+    // Whether the provider's last request came through the proxy.
+    bool LastUpstreamViaProxy() const {
+        const auto seen = upstream.Requests();
+        return !seen.empty() && seen.back().headers.count("Via") > 0;
+    }
+
+    std::filesystem::path settingsFile = Root() / "VIdorod.ini";
+    std::unique_ptr<TinyProxy> proxy;
+};
+
+TEST_F(ProviderBehindAProxyTest, TheSettingsProxyCarriesProviderCallsFromTheNextCallOn) {
+    SaveProxySettings(2, u"s3cret");
+    Start("30", {"--settings", settingsFile.string()});
+    auto answer = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_TRUE(LastUpstreamViaProxy());
+    const std::string line = service_->NextLine();
+    EXPECT_NE(line.find("upstream=200"), std::string::npos) << line;
+    EXPECT_NE(line.find("via 127.0.0.1:" + std::to_string(proxy->Port()) +
+                        " of VIdorod.ini, login alice"),
+              std::string::npos)
+        << line;
+
+    // "Direct" saved in the dialog applies to the next call, without a restart.
+    SaveProxySettings(1, u"s3cret");
+    ASSERT_TRUE(Get("/rppr.php?s=10005"));
+    EXPECT_EQ(upstreamRequests, 2);
+    EXPECT_FALSE(LastUpstreamViaProxy());
+    EXPECT_EQ(service_->NextLine().find(" via "), std::string::npos);
+}
+
+// tinyproxy answers a missing login with 407 (a wrong one with 401, which only a
+// CONNECT tells apart: the https provider's case, in the proxy chain test).
+TEST_F(ProviderBehindAProxyTest, ARefusedLoginIsLoggedCountedAndTheProgramCannotConnect) {
+    SaveProxySettings(2, u"Geheim-42", u"");
+    Start("30", {"--settings", settingsFile.string()});
+    RefreshCycle refresh(base_, {settingsFile, Root() / "mclist.dat"},
+                         [](int) { return std::u16string(u"Чт"); });
+    FakeForecastView view;
+    refresh.Run(view);
+    EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoConnectionMessage)});
+    EXPECT_EQ(upstreamRequests, 0);
+    const std::string line = service_->NextLine();
+    EXPECT_NE(line.find("503 station=27612 cache=none upstream=407"), std::string::npos) << line;
+    EXPECT_NE(line.find("(the proxy refused the login)"), std::string::npos) << line;
+
+    const auto metrics = Get("/metrics");
+    ASSERT_TRUE(metrics);
+    EXPECT_NE(metrics->body.find("velmaro_proxy_login_refused_total 1\n"), std::string::npos);
+    EXPECT_EQ(metrics->body.find("Geheim"), std::string::npos);
+    for (std::string rest;
+         !(rest = service_->NextLine()).empty() && rest.find("/metrics") == std::string::npos;)
+        EXPECT_EQ(rest.find("Geheim"), std::string::npos) << rest;
+}
+
+TEST_F(ProviderBehindAProxyTest, AnOperatorsProxyTakesItsPasswordFromAFile) {
+    WriteFile(Root() / "proxy-password", "s3cret\n");
+    Start("30", {"--proxy", "http://alice@127.0.0.1:" + std::to_string(proxy->Port()),
+                 "--proxy-password-file", (Root() / "proxy-password").string()});
+    auto answer = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_TRUE(LastUpstreamViaProxy());
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-// A fresh folder per test, with HOME and XDG_CONFIG_HOME pointing into it, so no test
-// touches the real home directory, key file or autostart entry. Both are set back
+// A fresh folder per test, with HOME, XDG_CONFIG_HOME, XDG_STATE_HOME and
+// XDG_RUNTIME_DIR pointing into it, so no test touches the real home directory, key
+// file, autostart entry or the user's own forecast service. All are set back
 // afterwards, so later tests of the process never see a deleted folder.
 class TempHomeTest : public testing::Test {
 protected:
@@ -19,15 +22,17 @@ protected:
         root_ = std::filesystem::temp_directory_path() /
                 ("velmaro-test-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(root_ / "home");
-        homeBefore_ = Variable("HOME");
-        configHomeBefore_ = Variable("XDG_CONFIG_HOME");
-        SetVariable("HOME", (root_ / "home").string());
-        SetVariable("XDG_CONFIG_HOME", (root_ / "home" / ".config").string());
+        std::filesystem::create_directories(RuntimeDir());
+        std::filesystem::permissions(RuntimeDir(), std::filesystem::perms::owner_all);
+        for (const auto& [name, value] : Variables()) {
+            before_.emplace_back(name, Variable(name));
+            SetVariable(name, value);
+        }
     }
 
     void TearDown() override {
-        SetVariable("HOME", homeBefore_);
-        SetVariable("XDG_CONFIG_HOME", configHomeBefore_);
+        for (const auto& [name, value] : before_) SetVariable(name, value);
+        before_.clear();
         std::error_code ignored;
         std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
@@ -36,6 +41,9 @@ protected:
 
     const std::filesystem::path& Root() const { return root_; }
     std::filesystem::path ConfigHome() const { return root_ / "home" / ".config"; }
+    std::filesystem::path StateHome() const { return root_ / "home" / ".local" / "state"; }
+    // The private runtime folder, mode 0700 as systemd makes it.
+    std::filesystem::path RuntimeDir() const { return root_ / "home" / "runtime"; }
 
 public:
     static void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -49,6 +57,13 @@ public:
     }
 
 private:
+    std::vector<std::pair<const char*, std::string>> Variables() const {
+        return {{"HOME", (root_ / "home").string()},
+                {"XDG_CONFIG_HOME", ConfigHome().string()},
+                {"XDG_STATE_HOME", StateHome().string()},
+                {"XDG_RUNTIME_DIR", RuntimeDir().string()}};
+    }
+
     static std::optional<std::string> Variable(const char* name) {
         const char* value = std::getenv(name);
         return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
@@ -67,6 +82,5 @@ private:
     }
 
     std::filesystem::path root_;
-    std::optional<std::string> homeBefore_;
-    std::optional<std::string> configHomeBefore_;
+    std::vector<std::pair<const char*, std::optional<std::string>>> before_;
 };

@@ -14,11 +14,12 @@ declare -A allowed=(
   [src/settings]="settings text"
   [src/schedule]="schedule"
   [src/forecast]="forecast settings text"
+  [src/own_service]="own_service settings text"
   [src/http]="http"
-  [src/refresh]="refresh forecast settings text http"
+  [src/refresh]="refresh forecast own_service settings text http"
   [src/ui]="ui refresh forecast settings schedule text"
   [src/app]="ui forecast"
-  [service]="forecast settings text http"
+  [service]="forecast own_service settings text http"
 )
 
 status=0

@@ -1,0 +1,42 @@
+#include "proxy_choice.h"
+
+#include "settings/settings.h"
+#include "text/field_list.h"
+#include "text/utf8.h"
+#include "text/windows1251.h"
+
+namespace velmaro::service {
+namespace {
+
+// The proxy the user chose in the settings dialog, read as the program reads it;
+// nothing when the dialog says "direct" or names no host.
+std::optional<UpstreamProxy> ProxyOfSettings(const std::filesystem::path& file,
+                                             const std::filesystem::path& defaults) {
+    const Settings settings = ReadSettings(file, defaults);
+    if (settings.ConnectionMode == 1 || settings.ProxyHost.empty()) return std::nullopt;
+    UpstreamProxy proxy;
+    proxy.kind = UpstreamProxy::Kind::Named;
+    proxy.origin = "VIdorod.ini";
+    proxy.address = ToUtf8(settings.ProxyHost);
+    proxy.port = FieldToInt(ToWindows1251(settings.ProxyPort));
+    proxy.login = ToUtf8(settings.ProxyLogin);
+    proxy.password = ToUtf8(settings.ProxyPassword);
+    if (proxy.port < 1 || proxy.port > 65535)
+        proxy.problem =
+            "the proxy port " + std::to_string(proxy.port) + " of VIdorod.ini is not usable";
+    else if (settings.KeepStoredProxyPassword && !proxy.login.empty())
+        proxy.problem = "the proxy password of VIdorod.ini cannot be read by this user";
+    return proxy;
+}
+
+}  // namespace
+
+UpstreamProxy ChooseProxy(const ProxySources& sources, const std::string& url) {
+    if (sources.settings)
+        if (auto proxy = ProxyOfSettings(*sources.settings, sources.settingsDefaults))
+            return *proxy;
+    if (sources.operatorProxy) return *sources.operatorProxy;
+    return sources.system(url);
+}
+
+}  // namespace velmaro::service

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "upstream_proxy.h"
+
+namespace velmaro::service {
+
+// Where the proxies for provider calls come from.
+struct ProxySources {
+    // The user's own VIdorod.ini (and the file read while it is missing), whose proxy
+    // the user's own service goes out through; nothing for a site's service.
+    std::optional<std::filesystem::path> settings;
+    std::filesystem::path settingsDefaults;
+    // An operator's --proxy (with its password from --proxy-password-file).
+    std::optional<UpstreamProxy> operatorProxy;
+    // The system's proxy for a URL (SystemProxyFor); tests give their own.
+    std::function<UpstreamProxy(const std::string&)> system;
+};
+
+// The way out of one provider call, chosen anew for each so that a proxy saved in
+// the settings dialog applies from the next call: the proxy of VIdorod.ini when the
+// user chose one there, else an operator's --proxy, else the system's proxy.
+UpstreamProxy ChooseProxy(const ProxySources& sources, const std::string& url);
+
+}  // namespace velmaro::service

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "upstream_proxy.h"
+
+namespace velmaro::service {
+
+// The system's proxy for a URL. On Linux that is libcurl's reading of https_proxy
+// and no_proxy (a systemd unit sets them in a drop-in). On Windows it is the user's
+// settings as WinHTTP reads them: automatic detection and a PAC script first, then
+// the proxy and its bypass list.
+UpstreamProxy SystemProxyFor(const std::string& url);
+
+}  // namespace velmaro::service

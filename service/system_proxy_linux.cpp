@@ -1,0 +1,11 @@
+#include "system_proxy.h"
+
+namespace velmaro::service {
+
+UpstreamProxy SystemProxyFor(const std::string&) {
+    UpstreamProxy proxy;
+    proxy.kind = UpstreamProxy::Kind::Environment;
+    return proxy;
+}
+
+}  // namespace velmaro::service

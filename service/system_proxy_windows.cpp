@@ -1,0 +1,106 @@
+#include <windows.h>
+#include <mutex>
+#include <string>
+#include <winhttp.h>
+
+#include "proxy_list.h"
+#include "system_proxy.h"
+#include "text/utf8.h"
+
+namespace velmaro::service {
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    const std::u16string text = FromUtf8(utf8);
+    return {text.begin(), text.end()};
+}
+
+std::string Narrow(const wchar_t* text) {
+    if (text == nullptr) return {};
+    const std::wstring wide(text);
+    return ToUtf8(std::u16string(wide.begin(), wide.end()));
+}
+
+// The user's settings, read with the strings WinHTTP allocated released.
+struct UserSettings {
+    bool autoDetect = false;
+    std::string pacUrl;
+    std::string proxy;
+    std::string bypass;
+};
+
+UserSettings ReadUserSettings() {
+    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
+    UserSettings settings;
+    if (!WinHttpGetIEProxyConfigForCurrentUser(&config)) return settings;
+    settings.autoDetect = config.fAutoDetect != FALSE;
+    settings.pacUrl = Narrow(config.lpszAutoConfigUrl);
+    settings.proxy = Narrow(config.lpszProxy);
+    settings.bypass = Narrow(config.lpszProxyBypass);
+    GlobalFree(config.lpszAutoConfigUrl);
+    GlobalFree(config.lpszProxy);
+    GlobalFree(config.lpszProxyBypass);
+    return settings;
+}
+
+// What automatic detection or the PAC script says for the URL; nothing when they
+// give no answer. One WinHTTP session for the process keeps what it detected.
+std::optional<UpstreamProxy> AutomaticProxyFor(const std::string& url,
+                                               const UserSettings& settings) {
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    static const HINTERNET session = [] {
+        const HINTERNET opened =
+            WinHttpOpen(L"velmaro-forecast-service", WINHTTP_ACCESS_TYPE_NO_PROXY,
+                        WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+        if (opened != nullptr) WinHttpSetTimeouts(opened, 5'000, 5'000, 5'000, 5'000);
+        return opened;
+    }();
+    if (session == nullptr) return std::nullopt;
+    WINHTTP_AUTOPROXY_OPTIONS options{};
+    const std::wstring pac = Wide(settings.pacUrl);
+    if (!pac.empty()) {
+        options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
+        options.lpszAutoConfigUrl = pac.c_str();
+    } else {
+        options.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT;
+        options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+    }
+    options.fAutoLogonIfChallenged = TRUE;
+    WINHTTP_PROXY_INFO info{};
+    if (!WinHttpGetProxyForUrl(session, Wide(url).c_str(), &options, &info)) return std::nullopt;
+    UpstreamProxy proxy;
+    proxy.origin = pac.empty() ? "the system's automatic detection" : "the system's PAC script";
+    const std::string list = Narrow(info.lpszProxy);
+    GlobalFree(info.lpszProxy);
+    GlobalFree(info.lpszProxyBypass);
+    proxy.address = ProxyForScheme(list, url.substr(0, url.find(':')));
+    proxy.kind = info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY && !proxy.address.empty()
+                     ? UpstreamProxy::Kind::Named
+                     : UpstreamProxy::Kind::Direct;
+    return proxy;
+}
+
+std::string HostOf(const std::string& url) {
+    std::string rest = url.substr(url.find("://") == std::string::npos ? 0 : url.find("://") + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (rest.starts_with('[')) return rest.substr(1, rest.find(']') - 1);
+    return rest.substr(0, rest.find(':'));
+}
+
+}  // namespace
+
+UpstreamProxy SystemProxyFor(const std::string& url) {
+    const UserSettings settings = ReadUserSettings();
+    if (settings.autoDetect || !settings.pacUrl.empty())
+        if (auto automatic = AutomaticProxyFor(url, settings)) return *automatic;
+    UpstreamProxy proxy;
+    proxy.kind = UpstreamProxy::Kind::Direct;
+    proxy.origin = "the system's settings";
+    if (settings.proxy.empty() || BypassesProxy(HostOf(url), settings.bypass)) return proxy;
+    proxy.address = ProxyForScheme(settings.proxy, url.substr(0, url.find(':')));
+    if (!proxy.address.empty()) proxy.kind = UpstreamProxy::Kind::Named;
+    return proxy;
+}
+
+}  // namespace velmaro::service

@@ -1,0 +1,76 @@
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "own_service/own_service_folder.h"
+#include "settings/user_config_directory.h"
+
+namespace velmaro {
+namespace {
+
+bool IsPrivateFolderOfThisUser(const std::filesystem::path& folder) {
+    struct stat status {};
+    return lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == geteuid() && (status.st_mode & 077) == 0;
+}
+
+// The folder, made with mode 0700 when missing. One that exists must be a real
+// folder of this user's: a link or another user's folder could lead the record and
+// the lock elsewhere.
+std::filesystem::path PrivateFolder(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder.parent_path(), ignored);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw OwnServiceFolderError("cannot make " + folder.string() + ": " + std::strerror(errno));
+    struct stat status {};
+    if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != geteuid())
+        throw OwnServiceFolderError(folder.string() + " is not a folder of this user's");
+    if ((status.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0)
+        throw OwnServiceFolderError("cannot make " + folder.string() + " private");
+    return folder;
+}
+
+std::filesystem::path FromVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] == '/' ? std::filesystem::path(value)
+                                               : std::filesystem::path();
+}
+
+}  // namespace
+
+std::filesystem::path OwnServiceFolder() {
+    // The runtime folder is local to the machine, also where the home is shared
+    // between machines, and systemd makes it with mode 0700.
+    const std::filesystem::path runtime = FromVariable("XDG_RUNTIME_DIR");
+    if (!runtime.empty() && IsPrivateFolderOfThisUser(runtime))
+        return PrivateFolder(runtime / "velmaro");
+    try {
+        return PrivateFolder(UserConfigDirectory() / "velmaro");
+    } catch (const UserConfigDirectoryError& error) {
+        throw OwnServiceFolderError(error.what());
+    }
+}
+
+std::filesystem::path OwnServiceLogFile() {
+    std::filesystem::path state = FromVariable("XDG_STATE_HOME");
+    try {
+        if (state.empty()) state = UserHomeDirectory() / ".local" / "state";
+    } catch (const UserConfigDirectoryError& error) {
+        throw OwnServiceFolderError(error.what());
+    }
+    return PrivateFolder(state / "velmaro") / "forecast-service.log";
+}
+
+std::filesystem::path OwnServiceConfigFolder() {
+    try {
+        return UserConfigDirectory() / "velmaro";
+    } catch (const UserConfigDirectoryError&) {
+        return {};
+    }
+}
+
+}  // namespace velmaro

@@ -1,0 +1,30 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "own_service/service_lock.h"
+
+namespace velmaro {
+
+struct ServiceLock::Handle {
+    int fd = -1;
+};
+
+ServiceLock::ServiceLock(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+
+ServiceLock::~ServiceLock() { close(handle_->fd); }
+
+std::unique_ptr<ServiceLock> ServiceLock::Take(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / "service.lock";
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return nullptr;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    auto handle = std::make_unique<Handle>();
+    handle->fd = fd;
+    return std::unique_ptr<ServiceLock>(new ServiceLock(std::move(handle)));
+}
+
+}  // namespace velmaro

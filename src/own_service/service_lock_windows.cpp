@@ -1,0 +1,26 @@
+#include <windows.h>
+
+#include "own_service/service_lock.h"
+
+namespace velmaro {
+
+struct ServiceLock::Handle {
+    HANDLE file = INVALID_HANDLE_VALUE;
+};
+
+ServiceLock::ServiceLock(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+
+ServiceLock::~ServiceLock() { CloseHandle(handle_->file); }
+
+std::unique_ptr<ServiceLock> ServiceLock::Take(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / L"service.lock";
+    // Opened without sharing: a second open fails for as long as this one is held.
+    const HANDLE opened = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return nullptr;
+    auto handle = std::make_unique<Handle>();
+    handle->file = opened;
+    return std::unique_ptr<ServiceLock>(new ServiceLock(std::move(handle)));
+}
+
+}  // namespace velmaro
