@@ -1,5 +1,6 @@
 // Start-up of the real program against the honest floor, alternating: the program
-// (a copy in a fresh folder, talking to the forecast service on 127.0.0.1:8765) is
+// (a copy in a fresh folder, talking to the user's own forecast service that the
+// runtime folder of the environment records) is
 // timed from exec until the service has logged the first refresh's last request; the
 // floor (bench/startup_floor.cpp) until it prints "ready". Both are then ended and
 // their peak resident memory read. Prints the medians and the ratios.
@@ -50,7 +51,8 @@ Sample Run(const std::string& binary, const std::string& folder, int stdoutFd, R
         if (stdoutFd >= 0) dup2(stdoutFd, STDOUT_FILENO);
         setenv("HOME", folder.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        // The runtime folder where the user's own service is recorded, when given.
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 0);
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -92,9 +92,9 @@ std::vector<std::filesystem::path> DataFolders() {
 }
 
 // The options of the files beside the executable and in the user's config folder,
-// then the command line's, so that the later ones win. Throws with the file's name
-// and line when a file is not one of options.
-std::vector<std::string> AllArguments(int argc, char** argv) {
+// then the command line's, so that the later ones win; the files read are added to
+// `from`. Throws with the file's name and line when a file is not one of options.
+std::vector<std::string> AllArguments(int argc, char** argv, std::string& from) {
     std::vector<std::string> arguments;
     for (const std::filesystem::path& folder :
          {velmaro::ProgramDirectory(), velmaro::OwnServiceConfigFolder()}) {
@@ -106,6 +106,7 @@ std::vector<std::string> AllArguments(int argc, char** argv) {
             throw std::runtime_error(velmaro::PathText(folder / kOptionsFileName) + ": " +
                                      file.error);
         arguments.insert(arguments.end(), file.arguments->begin(), file.arguments->end());
+        from += velmaro::PathText(folder / kOptionsFileName) + " and ";
     }
     arguments.insert(arguments.end(), argv + 1, argv + argc);
     return arguments;
@@ -145,8 +146,9 @@ int main(int argc, char** argv) {
     UseParentConsole();
     PrepareForStopRequests();
     std::vector<std::string> arguments;
+    std::string from;
     try {
-        arguments = AllArguments(argc, argv);
+        arguments = AllArguments(argc, argv, from);
     } catch (const std::exception& error) {
         std::cerr << "velmaro-forecast-service: " << error.what() << "\n";
         return 2;
@@ -161,7 +163,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!parsed.options) {
-        std::cerr << "velmaro-forecast-service: " << parsed.error << "\n" << kServiceUsage << "\n";
+        std::cerr << "velmaro-forecast-service: " << parsed.error
+                  << (from.empty() ? "" : " (options from " + from + "the command line)") << "\n"
+                  << kServiceUsage << "\n";
         return 2;
     }
     const ServiceOptions& options = *parsed.options;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds what is missing, then starts the local forecast service and the program.
+# Builds what is missing, then starts the user's own forecast service and the program.
 # With a desktop both run until "Выход"; without one they run on a virtual display,
 # the tray icon is clicked and a screenshot of the main window is saved.
 # The service serves real forecasts from Open-Meteo (without internet the program
@@ -17,7 +17,9 @@ export VELMARO_PROVIDER=${VELMARO_PROVIDER:-open-meteo}
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   exec tools/testing/headless-run.sh "$bin"
 fi
-"$bin/velmaro-forecast-service" --port 8765 --provider "$VELMARO_PROVIDER" \
+# The user's own service, with the provider asked for; the program would start one
+# itself. When one of the user's runs already, it says so and that one serves.
+"$bin/velmaro-forecast-service" --provider "$VELMARO_PROVIDER" \
   --city-list assets/mclist.dat --stations assets/stations.csv &
 service=$!
 trap 'kill $service 2>/dev/null' EXIT

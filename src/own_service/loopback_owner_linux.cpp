@@ -5,6 +5,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
@@ -72,10 +75,62 @@ long OwnerInTable(const char* table, int localPort, int remotePort) {
     return -1;
 }
 
+// The owner of one TCP socket on 127.0.0.1, asked of the kernel by its exact
+// addresses over NETLINK_SOCK_DIAG: a lookup, where the tables of /proc are a listing
+// of every socket. -1 when the kernel has no such socket or cannot be asked.
+long OwnerByDiagnostics(int family, int localPort, int remotePort) {
+    const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0) return -1;
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.request.sdiag_family = static_cast<std::uint8_t>(family);
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = ~0U;
+    inet_diag_sockid& id = message.request.id;
+    id.idiag_sport = htons(static_cast<std::uint16_t>(localPort));
+    id.idiag_dport = htons(static_cast<std::uint16_t>(remotePort));
+    id.idiag_if = 0;
+    id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    const std::uint32_t loopback = htonl(INADDR_LOOPBACK);
+    if (family == AF_INET) {
+        id.idiag_src[0] = id.idiag_dst[0] = loopback;
+    } else {
+        // An IPv4 peer of a dual-stack socket, as ::ffff:127.0.0.1.
+        id.idiag_src[2] = id.idiag_dst[2] = htonl(0xFFFF);
+        id.idiag_src[3] = id.idiag_dst[3] = loopback;
+    }
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    long owner = -1;
+    if (sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel),
+               sizeof kernel) == static_cast<ssize_t>(sizeof message)) {
+        alignas(nlmsghdr) char answer[1024];
+        const ssize_t length = recv(fd, answer, sizeof answer, 0);
+        const auto* reply = reinterpret_cast<const nlmsghdr*>(answer);
+        if (length > 0 && NLMSG_OK(reply, static_cast<unsigned>(length)) &&
+            reply->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+            reply->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg)))
+            owner = static_cast<const inet_diag_msg*>(NLMSG_DATA(reply))->idiag_uid;
+    }
+    close(fd);
+    return owner;
+}
+
 }  // namespace
 
 bool LoopbackPeerIsThisUser(int localPort, int remotePort) {
-    // The far end's socket is listed from its side: its local port is our remote one.
+    // The far end's socket is found from its side: its local port is our remote one.
+    for (const int family : {AF_INET, AF_INET6}) {
+        const long owner = OwnerByDiagnostics(family, remotePort, localPort);
+        if (owner >= 0) return static_cast<uid_t>(owner) == geteuid();
+    }
+    // Where the kernel cannot be asked so (an old kernel, a sandbox), its listings.
     for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         const long owner = OwnerInTable(table, remotePort, localPort);
         if (owner >= 0) return static_cast<uid_t>(owner) == geteuid();

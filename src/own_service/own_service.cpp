@@ -1,8 +1,10 @@
 #include "own_service/own_service.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "own_service/detached_process.h"
 #include "own_service/loopback_owner.h"
@@ -15,20 +17,26 @@ namespace {
 
 constexpr std::chrono::milliseconds kStartPoll{25};
 
-// The last line the log holds: what a service that ended at once said last.
-std::string LastLine(const std::filesystem::path& log) {
+// What a service that ended at once said last: its last error line (the service
+// names itself in those, and prints its usage after them), else the log's last line.
+std::string LastWords(const std::filesystem::path& log) {
     std::ifstream file(log, std::ios::binary);
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
-    const std::streamoff tail = std::min<std::streamoff>(size, 4096);
+    const std::streamoff tail = std::min<std::streamoff>(size, 8192);
     if (!file || tail <= 0) return {};
     file.seekg(size - tail);
     std::string text(static_cast<std::size_t>(tail), '\0');
     file.read(text.data(), tail);
-    const std::string_view trimmed = TrimWhiteSpace(text);
-    const auto lineStart = trimmed.find_last_of('\n');
-    return std::string(lineStart == std::string_view::npos ? trimmed
-                                                           : trimmed.substr(lineStart + 1));
+    std::vector<std::string_view> lines;
+    for (std::string_view rest = TrimWhiteSpace(text); !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        lines.push_back(TrimWhiteSpace(rest.substr(0, end)));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (line->starts_with("velmaro-forecast-service: ")) return std::string(*line);
+    return lines.empty() ? std::string() : std::string(lines.back());
 }
 
 void KeepOneOlderLog(const std::filesystem::path& log, std::uintmax_t limit) {
@@ -64,7 +72,7 @@ std::optional<std::string> OwnService::EnsureRunning() {
         // then waited for.
         const auto code = started_->ExitCode();
         if (code && *code != 0) {
-            const std::string said = LastLine(places_.logFile);
+            const std::string said = LastWords(places_.logFile);
             throw OwnServiceStartError("the forecast service ended at once with exit code " +
                                        std::to_string(*code) + (said.empty() ? "" : ": ") + said);
         }

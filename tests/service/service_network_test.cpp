@@ -241,6 +241,26 @@ TEST_F(ServiceNetworkTest, ForecastsCarryTheirFreshnessAndATagForRevalidation) {
     }
 }
 
+// As an operator or a test sets up the service that the program starts.
+TEST_F(ServiceNetworkTest, TheUsersOptionsFileGivesOptionsThatTheCommandLineOverrides) {
+    const auto conf = ConfigHome() / "velmaro" / "velmaro-forecast-service.conf";
+    std::filesystem::create_directories(conf.parent_path());
+    WriteFile(conf, "# the provider is a test's\nprovider = open-meteo\nupstream = http://127.0.0.1:1\n"
+                    "port = 0\nstations = " + std::string(VELMARO_SHIPPED_STATIONS) + "\n");
+    Start({"--provider", "generated"});
+    EXPECT_NE(firstLine_.find("(generated forecasts)"), std::string::npos) << firstLine_;
+    service_.reset();
+
+    WriteFile(conf, "port = 0\ncache-minutes = soon\n");
+    ChildProcess broken({VELMARO_FORECAST_SERVICE_BINARY, "--provider", "generated"});
+    const std::string said = broken.NextLine();
+    EXPECT_NE(said.find("--cache-minutes wants a number"), std::string::npos) << said;
+    EXPECT_NE(said.find("(options from " + conf.string() + " and the command line)"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(broken.Wait(), 2);
+}
+
 TEST_F(ServiceNetworkTest, TellsItsVersion) {
     ChildProcess version({VELMARO_FORECAST_SERVICE_BINARY, "--version"});
     EXPECT_EQ(version.NextLine(), "velmaro-forecast-service " + std::string(build::kVersion));

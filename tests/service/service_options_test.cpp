@@ -65,6 +65,9 @@ TEST_F(ServiceOptionsTest, BadOptionsGiveOneClearLine) {
                                                        {"--cache-minutes", "1e3"},
                                                        {"--listen", ""},
                                                        {"--verbose", "1"},
+                                                       {"--proxy", "http://alice:s3cret@proxy:3128"},
+                                                       {"--proxy", "proxy:3128"},
+                                                       {"--proxy-password-file", "password"},
                                                        {"extra"}};
     for (const auto& arguments : bad) {
         const ParsedOptions parsed = Parse(arguments);
@@ -72,6 +75,34 @@ TEST_F(ServiceOptionsTest, BadOptionsGiveOneClearLine) {
         EXPECT_FALSE(parsed.error.empty()) << arguments[0];
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << arguments[0];
     }
+}
+
+TEST_F(ServiceOptionsTest, WithoutAnAddressItIsTheUsersOwnService) {
+    EXPECT_FALSE(Parse({}).options->addressGiven);
+    EXPECT_FALSE(Parse({"--provider", "generated"}).options->addressGiven);
+    EXPECT_TRUE(Parse({"--port", "8765"}).options->addressGiven);
+    EXPECT_TRUE(Parse({"--listen", "0.0.0.0"}).options->addressGiven);
+}
+
+TEST_F(ServiceOptionsTest, AnOptionsFileGivesTheWordsOfTheCommandLine) {
+    const OptionsFile file = ReadOptionsFile(
+        "# for the program's own service\n\nprovider = generated\r\n"
+        "  upstream=http://127.0.0.1:9   # a test's provider\nproxy = http://alice@proxy:3128\n");
+    ASSERT_TRUE(file.arguments.has_value()) << file.error;
+    EXPECT_EQ(*file.arguments,
+              (std::vector<std::string>{"--provider", "generated", "--upstream",
+                                        "http://127.0.0.1:9", "--proxy", "http://alice@proxy:3128"}));
+    // Later words win, so the command line, put after the files, wins over them.
+    std::vector<std::string> words = *file.arguments;
+    words.insert(words.end(), {"--provider", "open-meteo"});
+    EXPECT_EQ(Parse(words).options->provider, Provider::OpenMeteo);
+
+    for (const char* bad : {"provider generated\n", "ok = 1\n--port = 1\n", "= 1\n"}) {
+        const OptionsFile broken = ReadOptionsFile(bad);
+        EXPECT_FALSE(broken.arguments.has_value()) << bad;
+        EXPECT_NE(broken.error.find("line "), std::string::npos) << bad;
+    }
+    EXPECT_NE(ReadOptionsFile("ok = 1\n--port = 1\n").error.find("line 2"), std::string::npos);
 }
 
 TEST_F(ServiceOptionsTest, AMissingStationsFileIsNamedWithTheOptionThatGivesIt) {

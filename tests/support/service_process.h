@@ -20,6 +20,7 @@ protected:
         const std::string first = service_->NextLine();
         const std::string prefix = "listening on ";
         ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
+        firstLine_ = first;
         base_ = first.substr(prefix.size(), first.find(' ', prefix.size()) - prefix.size());
         port_ = std::stoi(base_.substr(base_.rfind(':') + 1));
     }
@@ -28,6 +29,7 @@ protected:
 
     std::unique_ptr<ChildProcess> service_;
     std::string base_;
+    std::string firstLine_;
     int port_ = 0;
 };
 

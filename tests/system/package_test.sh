@@ -5,7 +5,7 @@
 # the metainfo passes AppStream's pedantic validation, the desktop entry passes
 # desktop-file-validate, and the installed
 # service and program, unpacked into a throwaway root and run in a network
-# namespace of their own (so port 8765 is theirs alone), show a forecast.
+# namespace of their own, as one user with a scratch home, show a forecast.
 #   tests/system/package_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
@@ -53,15 +53,17 @@ postinst=$(dpkg-deb --ctrl-tarfile "$work"/source/build/package/velmaro-forecast
 grep -q "deb-systemd-helper --user enable 'velmaro-forecast-service.service'" <<<"$postinst" \
   || fail "the package does not enable the user unit"
 
-# The README's lines, with the service started by hand instead of by systemd,
-# and generated forecasts so that nothing leaves the machine.
+# The README's lines, with the user's service started by hand instead of by systemd,
+# and generated forecasts so that nothing leaves the machine; the program finds it
+# by its record in the runtime folder.
 cat >"$work/run-installed.sh" <<RUN
 set -euo pipefail
 ip link set lo up
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.state" \
+  XDG_RUNTIME_DIR="$work/runtime"
 "$work/root/usr/lib/velmaro/velmaro-forecast-service" --provider generated >"$work/service.log" 2>&1 &
 for _ in \$(seq 50); do grep -q listening "$work/service.log" && break; sleep 0.1; done
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" \
-  QT_QPA_PLATFORM=offscreen timeout 20 "$work/root/usr/bin/velmaro" >"$work/program.log" 2>&1 &
+QT_QPA_PLATFORM=offscreen timeout 20 "$work/root/usr/bin/velmaro" >"$work/program.log" 2>&1 &
 for _ in \$(seq 150); do grep -q 'rpprof.php?s=27612 HTTP/1.1 200' "$work/service.log" && break; sleep 0.1; done
 kill %1 %2 2>/dev/null || true
 RUN

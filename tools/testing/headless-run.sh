@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs the forecast service and the program on a virtual display with a tray host,
-# clicks the tray icon so that the main window shows, saves a screenshot beside the
-# build's binaries and prints where it is. With --check it runs the test build of
-# the program against a service on a free port, and also verifies that the first
-# refresh reached the service and that "Выход" ends the program with exit code 0,
-# releasing its single-instance socket.
+# Runs the program on a virtual display with a tray host, as a user's first start:
+# the program starts the user's own forecast service from beside itself (its
+# provider set by the options file there). It clicks the tray icon so that the main
+# window shows, saves a screenshot beside the build's binaries and prints where it
+# is. With --check it runs the test build of the program, and also verifies that
+# the first refresh reached the service and that "Выход" ends the program with exit
+# code 0, releasing its single-instance socket.
 #   tools/testing/headless-run.sh BIN_DIR [--check]
 set -euo pipefail
 # Window titles are Cyrillic: xdotool matches them only in a UTF-8 locale.
@@ -17,17 +18,25 @@ source "$root/tools/lib/common.sh"
 make_scratch
 
 if [[ "$check" == "--check" ]]; then
-  program_binary="$bin/velmaro_under_test" port=0
+  program_binary="$bin/velmaro_under_test"
 else
-  program_binary="$bin/velmaro" port=8765
+  program_binary="$bin/velmaro"
 fi
 
-# The program looks for its files beside itself: run a copy in a fresh folder.
+# The program looks for its files and its service beside itself: run a copy in a
+# fresh folder.
 mkdir -p "$work/program" "$work/home"
 mkdir -m 0700 "$work/runtime"
 cp "$program_binary" "$work/program/velmaro"
-cp "$root/assets/mclist.dat" "$work/program/"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
+cp "$bin/velmaro-forecast-service" "$root/assets/mclist.dat" "$root/assets/stations.csv" "$work/program/"
+provider=${VELMARO_PROVIDER:-open-meteo}
+echo "provider = $provider" >"$work/program/velmaro-forecast-service.conf"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.state" \
+  XDG_RUNTIME_DIR="$work/runtime"
+unset VELMARO_TEST_SERVICE_BASE
+service_log="$XDG_STATE_HOME/velmaro/forecast-service.log"
+# The service the program starts runs on its own; it ends with the run.
+at_exit 'pkill -f "^$work/program/velmaro-forecast-service" || true'
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 pids+=($!)
@@ -37,22 +46,15 @@ trayer --edge top --align right --widthtype request --height 24 --SetDockType tr
   --transparent false >/dev/null 2>&1 &
 pids+=($!)
 
-provider=${VELMARO_PROVIDER:-open-meteo}
-"$bin/velmaro-forecast-service" --port "$port" --provider "$provider" \
-  --city-list "$root/assets/mclist.dat" --stations "$root/assets/stations.csv" >"$work/service.log" 2>&1 &
-pids+=($!)
-wait_for 10 grep -q listening "$work/service.log" || fail "the forecast service did not start: $(cat "$work/service.log")"
-echo "forecast service: $(head -n 1 "$work/service.log")"
-export VELMARO_TEST_SERVICE_BASE
-VELMARO_TEST_SERVICE_BASE=$(sed -n 's/^listening on \([^ ]*\).*/\1/p' "$work/service.log" | head -n 1)
-
 "$work/program/velmaro" >"$work/program.log" 2>&1 &
 program=$!
 # Without a forecast (no internet for the real provider) the refresh ends after its
 # first request, with a message box.
 first_request='GET /rppr.php?s=27612 '
 [[ "$provider" == generated ]] && first_request='GET /rpprof.php?s=27612'
-wait_for 20 grep -q "$first_request" "$work/service.log" || fail "no refresh reached the service"
+wait_for 20 grep -q "$first_request" "$service_log" 2>/dev/null \
+  || fail "no refresh reached the service: $(cat "$service_log" "$work/program.log" 2>&1)"
+echo "forecast service: $(head -n 1 "$service_log")"
 
 panel=$(xdotool search --name '^panel$' | head -n 1) || true
 [[ -n "$panel" ]] || fail "no tray host"
@@ -70,7 +72,7 @@ import -window root "$shot"
 echo "screenshot: $shot"
 
 if [[ "$check" == "--check" ]]; then
-  grep -E '^GET ' "$work/service.log" | head -n 3
+  grep -E '^GET ' "$service_log" | head -n 3
   # Right click opens the menu at the pointer; the last item is "Выход".
   xdotool mousemove "$tray_x" "$tray_y" click 3
   sleep 1

@@ -1,0 +1,109 @@
+// The program's start of the user's own service, with the real service in a
+// scratch home of the test's: one copy, brought back after it was killed.
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "child_process.h"
+#include "own_service/own_service.h"
+#include "own_service/own_service_folder.h"
+#include "own_service/service_record.h"
+#include "processes_linux.h"
+#include "temp_home.h"
+
+namespace velmaro {
+namespace {
+
+class OwnServiceStartTest : public TempHomeTest {
+protected:
+    void TearDown() override {
+        for (const pid_t pid : Services()) kill(pid, SIGKILL);
+        TempHomeTest::TearDown();
+    }
+
+    OwnServicePlaces Places(std::vector<std::string> arguments = {}) const {
+        // The scratch folder on the command line tells this test's services apart.
+        arguments.insert(arguments.end(), {"--provider", "generated", "--city-list",
+                                           VELMARO_SHIPPED_CITY_LIST, "--stations",
+                                           VELMARO_SHIPPED_STATIONS, "--settings",
+                                           (Root() / "VIdorod.ini").string()});
+        return {OwnServiceFolder(), VELMARO_FORECAST_SERVICE_BINARY, OwnServiceLogFile(),
+                arguments};
+    }
+
+    std::vector<pid_t> Services() const { return ProcessesMentioning(Root().string()); }
+
+    static bool Healthy(const std::string& base) {
+        httplib::Client client(base);
+        const auto answer = client.Get("/health");
+        return answer && answer->status == 200 && answer->body == "ok\n";
+    }
+};
+
+TEST_F(OwnServiceStartTest, OneServiceIsStartedAndComesBackOnItsPortAfterAKill) {
+    OwnService service(Places());
+    EXPECT_EQ(service.RunningBase(), std::nullopt);
+    const auto base = service.EnsureRunning();
+    ASSERT_TRUE(base.has_value());
+    EXPECT_TRUE(Healthy(*base));
+    EXPECT_EQ(*base, LoopbackBase(*RecordedServicePort(OwnServiceFolder())));
+    EXPECT_EQ(service.EnsureRunning(), base);
+    ASSERT_EQ(Services().size(), 1u);
+
+    kill(Services().front(), SIGKILL);
+    // A killed process is listed as ended before its last thread has closed its files.
+    for (int wait = 0; wait < 200 && service.RunningBase(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(service.RunningBase(), std::nullopt);
+    // The record outlives the kill, so the service comes back where the browser's
+    // week page points.
+    EXPECT_EQ(service.EnsureRunning(), base);
+    EXPECT_TRUE(Healthy(*base));
+    EXPECT_EQ(Services().size(), 1u);
+    const std::string log = ReadFile(OwnServiceLogFile());
+    EXPECT_NE(log.find("this user's own service"), std::string::npos) << log;
+}
+
+TEST_F(OwnServiceStartTest, AServiceThatEndsAtOnceIsReportedInItsOwnWords) {
+    OwnService service(Places({"--cache-minutes", "soon"}));
+    try {
+        service.EnsureRunning();
+        FAIL() << "a service with a bad option started";
+    } catch (const OwnServiceStartError& error) {
+        EXPECT_NE(std::string(error.what()).find("exit code 2: velmaro-forecast-service: "
+                                                 "--cache-minutes wants a number"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(Services().empty());
+}
+
+TEST_F(OwnServiceStartTest, ASecondCopyForTheSameUserLeavesTheFirstAndSaysWhere) {
+    OwnService service(Places());
+    const auto base = service.EnsureRunning();
+    ASSERT_TRUE(base.has_value());
+    ChildProcess second({VELMARO_FORECAST_SERVICE_BINARY, "--provider", "generated", "--stations",
+                         VELMARO_SHIPPED_STATIONS});
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.NextLine(), "this user's forecast service runs already on port " +
+                                     std::to_string(*RecordedServicePort(OwnServiceFolder())));
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_TRUE(Healthy(*base));
+}
+
+TEST_F(OwnServiceStartTest, AStoppedServiceForgetsItsPort) {
+    ChildProcess service({VELMARO_FORECAST_SERVICE_BINARY, "--provider", "generated",
+                          "--stations", VELMARO_SHIPPED_STATIONS});
+    ASSERT_TRUE(service.Started());
+    EXPECT_EQ(service.NextLine().rfind("listening on http://127.0.0.1:", 0), 0u);
+    EXPECT_TRUE(RecordedServicePort(OwnServiceFolder()).has_value());
+    service.Signal(SIGTERM);
+    EXPECT_EQ(service.Wait(), 0);
+    EXPECT_EQ(RecordedServicePort(OwnServiceFolder()), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velmaro
