@@ -2,6 +2,7 @@
 // scratch home of the test's: one copy, brought back after it was killed.
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -26,10 +27,10 @@ protected:
 
     OwnServicePlaces Places(std::vector<std::string> arguments = {}) const {
         // The scratch folder on the command line tells this test's services apart.
-        arguments.insert(arguments.end(), {"--provider", "generated", "--city-list",
-                                           VELMARO_SHIPPED_CITY_LIST, "--stations",
-                                           VELMARO_SHIPPED_STATIONS, "--settings",
-                                           (Root() / "VIdorod.ini").string()});
+        arguments.insert(
+            arguments.end(),
+            {"--provider", "generated", "--city-list", VELMARO_SHIPPED_CITY_LIST, "--stations",
+             VELMARO_SHIPPED_STATIONS, "--settings", (Root() / "VIdorod.ini").string()});
         return {OwnServiceFolder(), VELMARO_FORECAST_SERVICE_BINARY, OwnServiceLogFile(),
                 arguments};
     }
@@ -73,8 +74,9 @@ TEST_F(OwnServiceStartTest, AServiceThatEndsAtOnceIsReportedInItsOwnWords) {
         service.EnsureRunning();
         FAIL() << "a service with a bad option started";
     } catch (const OwnServiceStartError& error) {
-        EXPECT_NE(std::string(error.what()).find("exit code 2: velmaro-forecast-service: "
-                                                 "--cache-minutes wants a number"),
+        EXPECT_NE(std::string(error.what())
+                      .find("exit code 2: velmaro-forecast-service: "
+                            "--cache-minutes wants a number"),
                   std::string::npos)
             << error.what();
     }
@@ -95,14 +97,27 @@ TEST_F(OwnServiceStartTest, ASecondCopyForTheSameUserLeavesTheFirstAndSaysWhere)
 }
 
 TEST_F(OwnServiceStartTest, AStoppedServiceForgetsItsPort) {
-    ChildProcess service({VELMARO_FORECAST_SERVICE_BINARY, "--provider", "generated",
-                          "--stations", VELMARO_SHIPPED_STATIONS});
+    ChildProcess service({VELMARO_FORECAST_SERVICE_BINARY, "--provider", "generated", "--stations",
+                          VELMARO_SHIPPED_STATIONS});
     ASSERT_TRUE(service.Started());
     EXPECT_EQ(service.NextLine().rfind("listening on http://127.0.0.1:", 0), 0u);
     EXPECT_TRUE(RecordedServicePort(OwnServiceFolder()).has_value());
     service.Signal(SIGTERM);
     EXPECT_EQ(service.Wait(), 0);
     EXPECT_EQ(RecordedServicePort(OwnServiceFolder()), std::nullopt);
+}
+
+// The program installed without its service: the refresh says so, by the path.
+TEST_F(OwnServiceStartTest, ABrokenInstallGetsOneMessageThatNamesWhatIsMissing) {
+    const auto folder = Root() / "program";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(VELMARO_REFRESH_PROBE, folder / "refresh_probe");
+    ChildProcess probe({(folder / "refresh_probe").string()});
+    ASSERT_TRUE(probe.Started());
+    EXPECT_EQ(probe.NextLine(), "message: Не удаётся запустить службу прогнозов Velmaro:");
+    EXPECT_EQ(probe.NextLine(), "the forecast service is not installed: " +
+                                    (folder / "velmaro-forecast-service").string() + " is missing");
+    EXPECT_EQ(probe.Wait(), 1);
 }
 
 }  // namespace

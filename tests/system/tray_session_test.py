@@ -89,7 +89,27 @@ class Session:
             opener.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >>"{self.opened}"\n')
         os.chmod(f"{self.work}/bin/xdg-open", 0o755)
 
+    def own_services(self):
+        """The processes of the service that the program started from its folder."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                if os.readlink(f"/proc/{pid}/exe") == f"{self.work}/program/velmaro-forecast-service":
+                    found.append(int(pid))
+            except OSError:
+                pass
+        return found
+
+    def own_service_log(self):
+        try:
+            with open(f"{self.env['HOME']}/.local/state/velmaro/forecast-service.log") as log:
+                return log.read()
+        except OSError:
+            return ""
+
     def close(self):
+        for pid in self.own_services():
+            os.kill(pid, signal.SIGKILL)
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.terminate()
@@ -262,14 +282,24 @@ class Watcher:
 
 
 class Program:
-    """The program as a panel sees it: a process and its StatusNotifierItem."""
+    """The program as a panel sees it: a process and its StatusNotifierItem. With
+    own_service it is installed with the service beside it, which it starts itself
+    as the user's own (generated forecasts, by the options file there)."""
 
-    def __init__(self, session, service_base=None):
+    def __init__(self, session, service_base=None, own_service=False):
         self.session = session
-        shutil.copy(f"{session.bin_dir}/velmaro_under_test", f"{session.work}/program/velmaro")
-        shutil.copy(f"{session.source_dir}/assets/mclist.dat", f"{session.work}/program/")
-        env = dict(session.env, VELMARO_TEST_SERVICE_BASE=service_base or session.service_base)
-        self.process = session.start([f"{session.work}/program/velmaro"], "program.log", env=env)
+        folder = f"{session.work}/program"
+        shutil.copy(f"{session.bin_dir}/velmaro_under_test", f"{folder}/velmaro")
+        shutil.copy(f"{session.source_dir}/assets/mclist.dat", f"{folder}/")
+        env = dict(session.env)
+        if own_service:
+            shutil.copy(f"{session.bin_dir}/velmaro-forecast-service", f"{folder}/")
+            shutil.copy(f"{session.source_dir}/assets/stations.csv", f"{folder}/")
+            with open(f"{folder}/velmaro-forecast-service.conf", "w") as options:
+                options.write("provider = generated\n")
+        else:
+            env["VELMARO_TEST_SERVICE_BASE"] = service_base or session.service_base
+        self.process = session.start([f"{folder}/velmaro"], "program.log", env=env)
 
     def attach(self, service, path):
         bus = self.session.bus
@@ -431,6 +461,32 @@ def after_a_failed_download(session):
     watcher.stop()
 
 
+def the_own_service_comes_back(session):
+    """The program starts the user's own service; after a kill -9, "Обновить прогноз"
+    starts it again and gets its forecast, with one service running afterwards."""
+    watcher = Watcher(session)
+    program = Program(session, own_service=True)
+    program.attach(*watcher.expect("registered", 20))
+    wait_for("the first refresh through the program's own service", 20,
+             lambda: "GET /rpprof.php?s=27612" in session.own_service_log())
+    services = session.own_services()
+    check(len(services) == 1, f"{len(services)} services run")
+    os.kill(services[0], signal.SIGKILL)
+    wait_for("the killed service gone", 10, lambda: not session.own_services())
+
+    program.click("Обновить прогноз")
+    # The window shows once the refresh is done, after the service's start.
+    shown(session, MAIN_TITLE, 30)
+    wait_for("the refresh from the service started again", 20,
+             lambda: session.own_service_log().count("GET /rpprof.php?s=27612") == 2)
+    check(session.own_service_log().count("listening on") == 2, session.own_service_log())
+    check(not session.windows(BOX_TITLE), "a message box came up")
+    check(len(session.own_services()) == 1, f"{len(session.own_services())} services run")
+    program.click("Выход")
+    check(program.exit_code(10) == 0, "'Выход' did not end the program with exit code 0")
+    watcher.stop()
+
+
 def a_panel_that_comes_later(session):
     """Without a notification area the notice stands in for the icon after a minute;
     a panel that starts later gets the item, and the notice goes away."""
@@ -446,7 +502,7 @@ def a_panel_that_comes_later(session):
 
 def main():
     kind, bin_dir, source_dir = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
-    scenarios = [tray_and_menu, after_a_failed_download]
+    scenarios = [tray_and_menu, after_a_failed_download, the_own_service_comes_back]
     # On X11 Qt gives an XEmbed icon when no watcher is there at start; only
     # Wayland waits for one.
     if kind == "wayland":
@@ -469,6 +525,8 @@ def main():
         for name in ("program.log", "service.log", "sway.log"):
             if os.path.exists(f"{session.work}/{name}"):
                 print(f"--- {name} (end)\n{session.log(name)[-3000:]}", file=sys.stderr)
+        print(f"--- the own service's log (end)\n{session.own_service_log()[-3000:]}",
+              file=sys.stderr)
         return 1
     finally:
         session.close()
