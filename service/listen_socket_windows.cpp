@@ -1,5 +1,5 @@
-#include <string>
 #include <winsock2.h>
+#include <string>
 #include <ws2tcpip.h>
 
 #include "listen_socket.h"

@@ -17,6 +17,9 @@ OwnEndpoint ListenAsOwnService(HttpServer& server) {
         endpoint.runningPort = recorded;
         return endpoint;
     }
+    // Until this copy listens, the record names no port: the lock's holder vouches for
+    // the recorded one where the system cannot tell who listens (Wine).
+    if (recorded) ForgetServicePort(endpoint.folder, *recorded);
     std::vector<int> ports;
     if (recorded) ports.push_back(*recorded);
     ports.insert(ports.end(), {kPreferredServicePort, 0});

@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <winhttp.h>
 

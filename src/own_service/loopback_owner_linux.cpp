@@ -124,23 +124,27 @@ long OwnerByDiagnostics(int family, int localPort, int remotePort) {
 
 }  // namespace
 
-bool LoopbackPeerIsThisUser(int localPort, int remotePort) {
+PeerOwner LoopbackPeerOwner(int localPort, int remotePort) {
+    const auto judged = [](long owner) {
+        return static_cast<uid_t>(owner) == geteuid() ? PeerOwner::ThisUser
+                                                      : PeerOwner::AnotherUser;
+    };
     // The far end's socket is found from its side: its local port is our remote one.
     for (const int family : {AF_INET, AF_INET6}) {
         const long owner = OwnerByDiagnostics(family, remotePort, localPort);
-        if (owner >= 0) return static_cast<uid_t>(owner) == geteuid();
+        if (owner >= 0) return judged(owner);
     }
     // Where the kernel cannot be asked so (an old kernel, a sandbox), its listings.
     for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         const long owner = OwnerInTable(table, remotePort, localPort);
-        if (owner >= 0) return static_cast<uid_t>(owner) == geteuid();
+        if (owner >= 0) return judged(owner);
     }
-    return false;
+    return PeerOwner::AnotherUser;
 }
 
-bool ThisUserListensOn(int port, std::chrono::milliseconds timeout) {
+std::optional<PeerOwner> ListenerOwner(int port, std::chrono::milliseconds timeout) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return false;
+    if (fd < 0) return std::nullopt;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -155,11 +159,11 @@ bool ThisUserListensOn(int port, std::chrono::milliseconds timeout) {
     }
     sockaddr_in local{};
     socklen_t length = sizeof local;
-    const bool own = connected &&
-                     getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
-                     LoopbackPeerIsThisUser(ntohs(local.sin_port), port);
+    std::optional<PeerOwner> owner;
+    if (connected && getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0)
+        owner = LoopbackPeerOwner(ntohs(local.sin_port), port);
     close(fd);
-    return own;
+    return owner;
 }
 
 }  // namespace velmaro

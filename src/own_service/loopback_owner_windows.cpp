@@ -1,9 +1,10 @@
+#include <winsock2.h>
 #include <windows.h>
 #include <cstring>
 #include <iphlpapi.h>
 #include <memory>
+#include <optional>
 #include <vector>
-#include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include "own_service/loopback_owner.h"
@@ -40,9 +41,9 @@ bool ProcessIsThisUser(DWORD pid) {
 }
 
 // The process owning the connection with this local and remote port in one of the
-// system's TCP tables; 0 when it is not there.
+// system's TCP tables; nothing when it is not there, 0 when it is listed without one.
 template <typename Table, typename Row>
-DWORD OwnerInTable(ULONG family, int localPort, int remotePort) {
+std::optional<DWORD> OwnerInTable(ULONG family, int localPort, int remotePort) {
     std::vector<unsigned char> buffer(16 * 1024);
     for (int attempt = 0; attempt < 4; ++attempt) {
         DWORD size = static_cast<DWORD>(buffer.size());
@@ -52,7 +53,7 @@ DWORD OwnerInTable(ULONG family, int localPort, int remotePort) {
             buffer.resize(size + 4096);
             continue;
         }
-        if (result != NO_ERROR) return 0;
+        if (result != NO_ERROR) return std::nullopt;
         const auto* table = reinterpret_cast<const Table*>(buffer.data());
         for (DWORD i = 0; i < table->dwNumEntries; ++i) {
             const Row& row = table->table[i];
@@ -60,28 +61,32 @@ DWORD OwnerInTable(ULONG family, int localPort, int remotePort) {
                 ntohs(static_cast<u_short>(row.dwRemotePort)) == remotePort)
                 return row.dwOwningPid;
         }
-        return 0;
+        return std::nullopt;
     }
-    return 0;
+    return std::nullopt;
 }
 
 }  // namespace
 
-bool LoopbackPeerIsThisUser(int localPort, int remotePort) {
+PeerOwner LoopbackPeerOwner(int localPort, int remotePort) {
     // The far end's connection is listed from its side: its local port is our remote
     // one. A dual-stack listener lists IPv4 peers in the IPv6 table.
-    DWORD owner =
+    std::optional<DWORD> owner =
         OwnerInTable<MIB_TCPTABLE_OWNER_PID, MIB_TCPROW_OWNER_PID>(AF_INET, remotePort, localPort);
-    if (owner == 0)
+    if (!owner)
         owner = OwnerInTable<MIB_TCP6TABLE_OWNER_PID, MIB_TCP6ROW_OWNER_PID>(AF_INET6, remotePort,
                                                                              localPort);
-    return owner != 0 && ProcessIsThisUser(owner);
+    if (!owner) return PeerOwner::AnotherUser;
+    // Process 0 is the idle process, which owns no connection on Windows; Wine lists
+    // every connection so.
+    if (*owner == 0) return PeerOwner::Unknown;
+    return ProcessIsThisUser(*owner) ? PeerOwner::ThisUser : PeerOwner::AnotherUser;
 }
 
-bool ThisUserListensOn(int port, std::chrono::milliseconds timeout) {
+std::optional<PeerOwner> ListenerOwner(int port, std::chrono::milliseconds timeout) {
     WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
-    bool own = false;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return std::nullopt;
+    std::optional<PeerOwner> owner;
     const SOCKET fd = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (fd != INVALID_SOCKET) {
         u_long nonBlocking = 1;
@@ -104,12 +109,12 @@ bool ThisUserListensOn(int port, std::chrono::milliseconds timeout) {
         }
         sockaddr_in local{};
         int length = sizeof local;
-        own = connected && getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
-              LoopbackPeerIsThisUser(ntohs(local.sin_port), port);
+        if (connected && getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0)
+            owner = LoopbackPeerOwner(ntohs(local.sin_port), port);
         closesocket(fd);
     }
     WSACleanup();
-    return own;
+    return owner;
 }
 
 }  // namespace velmaro

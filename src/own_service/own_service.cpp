@@ -8,6 +8,7 @@
 
 #include "own_service/detached_process.h"
 #include "own_service/loopback_owner.h"
+#include "own_service/service_lock.h"
 #include "own_service/service_record.h"
 #include "settings/file_io.h"
 #include "text/white_space.h"
@@ -55,7 +56,14 @@ OwnService::~OwnService() = default;
 
 std::optional<std::string> OwnService::RunningBase() const {
     const auto port = RecordedServicePort(places_.folder);
-    if (port && ThisUserListensOn(*port, kProbeTimeout)) return LoopbackBase(*port);
+    if (!port) return std::nullopt;
+    const std::optional<PeerOwner> owner = ListenerOwner(*port, kProbeTimeout);
+    // Where the system cannot tell (Wine), the user's service holding its lock vouches
+    // for the port it recorded: it removes an earlier record before it listens, and
+    // no one else may listen on its port while it does.
+    if (owner == PeerOwner::ThisUser ||
+        (owner == PeerOwner::Unknown && ServiceLock::IsHeld(places_.folder)))
+        return LoopbackBase(*port);
     return std::nullopt;
 }
 

@@ -12,6 +12,10 @@ public:
     // Takes the lock in the service's folder; nothing when another process has it.
     static std::unique_ptr<ServiceLock> Take(const std::filesystem::path& folder);
 
+    // Whether a process holds the lock now. Only the user's own processes may enter
+    // the folder, so the holder is the user's own service.
+    static bool IsHeld(const std::filesystem::path& folder);
+
     ~ServiceLock();
     ServiceLock(const ServiceLock&) = delete;
     ServiceLock& operator=(const ServiceLock&) = delete;

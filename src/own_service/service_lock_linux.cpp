@@ -27,4 +27,12 @@ std::unique_ptr<ServiceLock> ServiceLock::Take(const std::filesystem::path& fold
     return std::unique_ptr<ServiceLock>(new ServiceLock(std::move(handle)));
 }
 
+bool ServiceLock::IsHeld(const std::filesystem::path& folder) {
+    const int fd = open((folder / "service.lock").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0;
+    close(fd);
+    return held;
+}
+
 }  // namespace velmaro

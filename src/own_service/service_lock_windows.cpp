@@ -23,4 +23,15 @@ std::unique_ptr<ServiceLock> ServiceLock::Take(const std::filesystem::path& fold
     return std::unique_ptr<ServiceLock>(new ServiceLock(std::move(handle)));
 }
 
+bool ServiceLock::IsHeld(const std::filesystem::path& folder) {
+    const HANDLE opened = CreateFileW((folder / L"service.lock").c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened != INVALID_HANDLE_VALUE) {
+        CloseHandle(opened);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 }  // namespace velmaro

@@ -51,7 +51,8 @@ struct ForecastClient::Handle {
         if (!h.peerOfThisUserRequired) return CURL_PREREQFUNC_OK;
         const std::pair ports{localPort, remotePort};
         if (ports == h.trustedConnection) return CURL_PREREQFUNC_OK;
-        if (!LoopbackPeerIsThisUser(localPort, remotePort)) {
+        // An owner the system cannot tell was vouched for by the service's lock.
+        if (LoopbackPeerOwner(localPort, remotePort) == PeerOwner::AnotherUser) {
             h.refusedPeer = std::string(remoteIp) + ":" + std::to_string(remotePort);
             return CURL_PREREQFUNC_ABORT;
         }

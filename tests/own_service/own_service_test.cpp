@@ -34,22 +34,31 @@ TEST_F(OwnServicePiecesTest, TheRecordHoldsOnePortAndIsForgottenOnlyByItsOwner) 
     }
 }
 
-TEST_F(OwnServicePiecesTest, AListenerOfThisUserIsTrustedAndAnEmptyPortIsNot) {
+// Wine lists connections without their processes: there the owner is unknown.
+TEST_F(OwnServicePiecesTest, AListenerOfThisUserIsNotAnotherUsersAndAnEmptyPortHasNone) {
     TestServer server;
     server.Start();
-    EXPECT_TRUE(ThisUserListensOn(server.Port(), std::chrono::seconds(1)));
+    const auto owner = ListenerOwner(server.Port(), std::chrono::seconds(1));
+    ASSERT_TRUE(owner.has_value());
+    EXPECT_NE(*owner, PeerOwner::AnotherUser);
+#ifndef _WIN32
+    EXPECT_EQ(*owner, PeerOwner::ThisUser);
+#endif
     const int port = server.Port();
     server.Stop();
-    EXPECT_FALSE(ThisUserListensOn(port, std::chrono::seconds(1)));
+    EXPECT_EQ(ListenerOwner(port, std::chrono::seconds(1)), std::nullopt);
     // A connection that does not exist has no owner to trust.
-    EXPECT_FALSE(LoopbackPeerIsThisUser(1, port));
+    EXPECT_EQ(LoopbackPeerOwner(1, port), PeerOwner::AnotherUser);
 }
 
 TEST_F(OwnServicePiecesTest, OneLockHolderAtATime) {
+    EXPECT_FALSE(ServiceLock::IsHeld(Root()));
     auto first = ServiceLock::Take(Root());
     ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(ServiceLock::IsHeld(Root()));
     EXPECT_EQ(ServiceLock::Take(Root()), nullptr);
     first.reset();
+    EXPECT_FALSE(ServiceLock::IsHeld(Root()));
     EXPECT_NE(ServiceLock::Take(Root()), nullptr);
 }
 

@@ -245,8 +245,10 @@ TEST_F(ServiceNetworkTest, ForecastsCarryTheirFreshnessAndATagForRevalidation) {
 TEST_F(ServiceNetworkTest, TheUsersOptionsFileGivesOptionsThatTheCommandLineOverrides) {
     const auto conf = ConfigHome() / "velmaro" / "velmaro-forecast-service.conf";
     std::filesystem::create_directories(conf.parent_path());
-    WriteFile(conf, "# the provider is a test's\nprovider = open-meteo\nupstream = http://127.0.0.1:1\n"
-                    "port = 0\nstations = " + std::string(VELMARO_SHIPPED_STATIONS) + "\n");
+    WriteFile(conf,
+              "# the provider is a test's\nprovider = open-meteo\nupstream = http://127.0.0.1:1\n"
+              "port = 0\nstations = " +
+                  std::string(VELMARO_SHIPPED_STATIONS) + "\n");
     Start({"--provider", "generated"});
     EXPECT_NE(firstLine_.find("(generated forecasts)"), std::string::npos) << firstLine_;
     service_.reset();

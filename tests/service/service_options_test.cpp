@@ -53,22 +53,23 @@ TEST_F(ServiceOptionsTest, EveryOptionIsRead) {
 }
 
 TEST_F(ServiceOptionsTest, BadOptionsGiveOneClearLine) {
-    const std::vector<std::vector<std::string>> bad = {{"--port"},
-                                                       {"--port", "x"},
-                                                       {"--port", "65536"},
-                                                       {"--port", "-1"},
-                                                       {"--port", "80x"},
-                                                       {"--provider", "other"},
-                                                       {"--upstream", "ftp://host"},
-                                                       {"--upstream", "api.open-meteo.com"},
-                                                       {"--cache-minutes", "-5"},
-                                                       {"--cache-minutes", "1e3"},
-                                                       {"--listen", ""},
-                                                       {"--verbose", "1"},
-                                                       {"--proxy", "http://alice:s3cret@proxy:3128"},
-                                                       {"--proxy", "proxy:3128"},
-                                                       {"--proxy-password-file", "password"},
-                                                       {"extra"}};
+    const std::vector<std::vector<std::string>> bad = {
+        {"--port"},
+        {"--port", "x"},
+        {"--port", "65536"},
+        {"--port", "-1"},
+        {"--port", "80x"},
+        {"--provider", "other"},
+        {"--upstream", "ftp://host"},
+        {"--upstream", "api.open-meteo.com"},
+        {"--cache-minutes", "-5"},
+        {"--cache-minutes", "1e3"},
+        {"--listen", ""},
+        {"--verbose", "1"},
+        {"--proxy", "http://alice:s3cret@proxy:3128"},
+        {"--proxy", "proxy:3128"},
+        {"--proxy-password-file", "password"},
+        {"extra"}};
     for (const auto& arguments : bad) {
         const ParsedOptions parsed = Parse(arguments);
         EXPECT_FALSE(parsed.options.has_value()) << arguments[0];
@@ -89,9 +90,9 @@ TEST_F(ServiceOptionsTest, AnOptionsFileGivesTheWordsOfTheCommandLine) {
         "# for the program's own service\n\nprovider = generated\r\n"
         "  upstream=http://127.0.0.1:9   # a test's provider\nproxy = http://alice@proxy:3128\n");
     ASSERT_TRUE(file.arguments.has_value()) << file.error;
-    EXPECT_EQ(*file.arguments,
-              (std::vector<std::string>{"--provider", "generated", "--upstream",
-                                        "http://127.0.0.1:9", "--proxy", "http://alice@proxy:3128"}));
+    EXPECT_EQ(*file.arguments, (std::vector<std::string>{"--provider", "generated", "--upstream",
+                                                         "http://127.0.0.1:9", "--proxy",
+                                                         "http://alice@proxy:3128"}));
     // Later words win, so the command line, put after the files, wins over them.
     std::vector<std::string> words = *file.arguments;
     words.insert(words.end(), {"--provider", "open-meteo"});

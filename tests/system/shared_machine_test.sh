@@ -69,9 +69,16 @@ echo "the first user's service ended; the second user still refreshes from their
 
 # The third account takes the first user's old address and keeps what it is sent.
 as c "$third" /usr/bin/python3 -c '
-import socket, sys
+import socket, sys, time
 listener = socket.socket()
-listener.bind(("127.0.0.1", int(sys.argv[1])))
+listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+# The killed service lets go of the port once its last thread has ended.
+for attempt in range(50):
+    try:
+        listener.bind(("127.0.0.1", int(sys.argv[1])))
+        break
+    except OSError:
+        time.sleep(0.1)
 listener.listen(8)
 print("listening", flush=True)
 while True:

@@ -24,7 +24,9 @@ class ProxyChainTest : public QObject {
 
     std::filesystem::path Dir() const { return home->path().toStdString(); }
 
-    static std::string Variable(const char* name) { return qEnvironmentVariable(name).toStdString(); }
+    static std::string Variable(const char* name) {
+        return qEnvironmentVariable(name).toStdString();
+    }
 
     // Served and refused connections, as the provider counts them.
     static std::pair<int, int> ProviderCounts() {
@@ -58,12 +60,12 @@ class ProxyChainTest : public QObject {
 
     // The program's start-up, whose first refresh starts the user's own service.
     std::unique_ptr<Application> Start() {
-        return std::make_unique<Application>(ApplicationSetup{
-            std::string(kOwnService),
-            {Dir() / "VIdorod.ini", VELMARO_SHIPPED_CITY_LIST},
-            boxes,
-            [](const QUrl&) { return true; },
-            [] {}});
+        return std::make_unique<Application>(
+            ApplicationSetup{std::string(kOwnService),
+                             {Dir() / "VIdorod.ini", VELMARO_SHIPPED_CITY_LIST},
+                             boxes,
+                             [](const QUrl&) { return true; },
+                             [] {}});
     }
 
 private slots:
@@ -75,15 +77,16 @@ private slots:
     // A home of its own for each case: its own runtime folder, so its own service.
     void init() {
         home = std::make_unique<QTemporaryDir>();
-        for (const auto& [name, folder] :
-             {std::pair{"HOME", ""}, {"XDG_CONFIG_HOME", "/.config"},
-              {"XDG_STATE_HOME", "/.state"}, {"XDG_RUNTIME_DIR", "/runtime"}}) {
+        for (const auto& [name, folder] : {std::pair{"HOME", ""},
+                                           {"XDG_CONFIG_HOME", "/.config"},
+                                           {"XDG_STATE_HOME", "/.state"},
+                                           {"XDG_RUNTIME_DIR", "/runtime"}}) {
             qputenv(name, (home->path() + folder).toUtf8());
         }
         QDir().mkpath(home->path() + "/runtime");
         QFile::setPermissions(home->path() + "/runtime", QFileDevice::ReadOwner |
-                                                            QFileDevice::WriteOwner |
-                                                            QFileDevice::ExeOwner);
+                                                             QFileDevice::WriteOwner |
+                                                             QFileDevice::ExeOwner);
         boxes.shown.clear();
     }
 
@@ -91,11 +94,14 @@ private slots:
         SaveSettings(2, u"s3cret");
         const auto [servedBefore, refusedBefore] = ProviderCounts();
         auto app = Start();
-        QVERIFY2(boxes.shown.empty(), qPrintable(boxes.shown.empty() ? QString() : boxes.shown[0].text));
+        QVERIFY2(boxes.shown.empty(),
+                 qPrintable(boxes.shown.empty() ? QString() : boxes.shown[0].text));
         QCOMPARE(app->State().FetchFailed, 0);
         QCOMPARE(PartOf<QLabel>(app->Form2(), "Label4")->text(), QStringLiteral("Москва"));
         for (const char* label : {"Label1", "Label2", "Label3"})
-            QVERIFY2(PartOf<QLabel>(app->Form2(), label)->text().contains(QStringLiteral("Температура")), qPrintable(PartOf<QLabel>(app->Form2(), label)->text()));
+            QVERIFY2(
+                PartOf<QLabel>(app->Form2(), label)->text().contains(QStringLiteral("Температура")),
+                qPrintable(PartOf<QLabel>(app->Form2(), label)->text()));
         QCOMPARE(ProviderCounts(), std::make_pair(servedBefore + 1, refusedBefore));
         const std::string log = ServiceLog();
         QVERIFY2(log.find("upstream=200") != std::string::npos, log.c_str());
@@ -107,7 +113,8 @@ private slots:
         const auto before = ProviderCounts();
         auto app = Start();
         QCOMPARE(boxes.shown.size(), std::size_t(1));
-        QCOMPARE(boxes.shown[0].text, QString::fromStdU16String(std::u16string(kNoConnectionMessage)));
+        QCOMPARE(boxes.shown[0].text,
+                 QString::fromStdU16String(std::u16string(kNoConnectionMessage)));
         QCOMPARE(ProviderCounts(), before);
         const std::string log = ServiceLog();
         QVERIFY2(log.find("upstream=407") != std::string::npos, log.c_str());
@@ -120,7 +127,8 @@ private slots:
         const auto [servedBefore, refusedBefore] = ProviderCounts();
         auto app = Start();
         QCOMPARE(boxes.shown.size(), std::size_t(1));
-        QCOMPARE(boxes.shown[0].text, QString::fromStdU16String(std::u16string(kNoConnectionMessage)));
+        QCOMPARE(boxes.shown[0].text,
+                 QString::fromStdU16String(std::u16string(kNoConnectionMessage)));
         const auto [served, refused] = ProviderCounts();
         QCOMPARE(served, servedBefore);
         QVERIFY(refused > refusedBefore);
