@@ -91,8 +91,9 @@ Section "Install"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 
-  ; The forecast service runs at this user's log-on and from now on. It is a
-  ; windowless program, so no console shows.
+  ; The user's own forecast service runs at this user's log-on and from now on (the
+  ; program starts it too when it finds none). It is a windowless program, so no
+  ; console shows.
   WriteRegStr HKCU "${RUN_KEY}" "${SERVICE_RUN_VALUE}" '"$INSTDIR\velmaro-forecast-service.exe"'
   Exec '"$INSTDIR\velmaro-forecast-service.exe"'
 SectionEnd
@@ -112,6 +113,14 @@ Section "Uninstall"
   Delete "$INSTDIR\VIdorod.ini"
   keep_settings:
   RMDir "$INSTDIR"
+
+  ; What the user's own service leaves at run time: its port record, its lock and the
+  ; log of a service that the program started. An options file there is the user's.
+  Delete "$LOCALAPPDATA\Velmaro\service.port"
+  Delete "$LOCALAPPDATA\Velmaro\service.lock"
+  Delete "$LOCALAPPDATA\Velmaro\forecast-service.log"
+  Delete "$LOCALAPPDATA\Velmaro\forecast-service.log.1"
+  RMDir "$LOCALAPPDATA\Velmaro"
 
   Delete "$SMPROGRAMS\Velmaro.lnk"
   DeleteRegValue HKCU "${RUN_KEY}" "${SERVICE_RUN_VALUE}"

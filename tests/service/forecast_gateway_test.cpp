@@ -423,6 +423,22 @@ TEST_F(ProviderBehindAProxyTest, ARefusedLoginIsLoggedCountedAndTheProgramCannot
         EXPECT_EQ(rest.find("Geheim"), std::string::npos) << rest;
 }
 
+// Linux's system proxy: the environment, as libcurl reads it (a systemd drop-in sets it).
+TEST_F(ProviderBehindAProxyTest, WithoutAProxyOfItsOwnTheServiceTakesTheEnvironments) {
+    setenv("http_proxy", ("http://alice:s3cret@127.0.0.1:" + std::to_string(proxy->Port())).c_str(),
+           1);
+    Start();
+    unsetenv("http_proxy");
+    auto answer = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_TRUE(LastUpstreamViaProxy());
+    const std::string line = service_->NextLine();
+    EXPECT_NE(line.find("upstream=200"), std::string::npos) << line;
+    EXPECT_NE(line.find("via $http_proxy"), std::string::npos) << line;
+    EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+}
+
 TEST_F(ProviderBehindAProxyTest, AnOperatorsProxyTakesItsPasswordFromAFile) {
     WriteFile(Root() / "proxy-password", "s3cret\n");
     Start("30", {"--proxy", "http://alice@127.0.0.1:" + std::to_string(proxy->Port()),

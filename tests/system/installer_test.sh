@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a Wine prefix of its own with the Russian code
 # page: a silent install of 2.0-1; every file in place, the shortcut, the entry in the
-# list of installed programs, the service's Run value; the service started by the
-# installer answering on 127.0.0.1:8765; the installed program making its three
-# requests and showing its window (a screenshot under BUILD_DIR/screenshots/); an
-# upgrade to 2.0-2 while both run, keeping VIdorod.ini and its protected password;
-# a silent removal leaving VIdorod.ini alone.
+# list of installed programs, the service's Run value; the user's own service started
+# by the installer answering on the port it recorded; the installed program making its
+# three requests to it and showing its window (a screenshot under
+# BUILD_DIR/screenshots/), and starting it again after it was ended; an upgrade to
+# 2.0-2 while both run, keeping VIdorod.ini and its protected password; a silent
+# removal leaving VIdorod.ini alone.
 #   tests/system/installer_test.sh BUILD_DIR SETTINGS_PROBE.exe
 set -euo pipefail
 if [[ -z "${VELMARO_VIRTUAL_DISPLAY:-}" ]]; then
@@ -28,16 +29,15 @@ at_exit '"$wineserver" -k 2>/dev/null'
 step() { echo "installer: $*"; }
 fail_details() { [[ ! -f "$work/service.log" ]] || sed 's/^/  service: /' "$work/service.log"; }
 wine() { "$tools/windows/wine-run.sh" "$@"; }
-service_answer() { curl -s --max-time 5 "http://127.0.0.1:8765$1"; }
+# The user's own service answers on the port it records in %LOCALAPPDATA%\Velmaro.
+record() { echo "$WINEPREFIX"/drive_c/users/*/AppData/Local/Velmaro/service.port; }
+service_answer() { curl -s --max-time 5 "http://127.0.0.1:$(cat "$(record)" 2>/dev/null || echo 1)$1"; }
 # Asked anew on each call, so that wait_for sees the service come up.
 answers_week_tail() { [[ "$(service_answer '/rppr.php?itu&s=27612')" == 27612 ]]; }
 # A registry value's line, or nothing (and a failure) when it is not there.
 run_key() { wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v "$1" 2>/dev/null | tr -d '\r'; }
 uninstall_key() { wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmaro' /v "$1" 2>/dev/null | tr -d '\r'; }
 
-if service_answer / >/dev/null || [[ $? -ne 7 ]]; then
-  fail "something already listens on 127.0.0.1:8765, the address the program is built for"
-fi
 
 for version in 2.0-1 2.0-2; do
   "$tools/windows/installer.sh" "$build" "$work/installers" "$version" >/dev/null
@@ -70,16 +70,18 @@ step "$(wc -l <"$work/installers/velmaro-2.0-1-setup.files") files, the shortcut
 
 # The service the installer started asks the provider only for a forecast, which this
 # test never requests of it: no traffic leaves the machine.
-wait_for 60 answers_week_tail || fail "the installed service does not answer on 127.0.0.1:8765"
+wait_for 60 answers_week_tail || fail "the installed service does not answer on its recorded port"
 # Answers are read whole before they are searched, so that a search stopping at its
 # match cannot end a download still being written.
 [[ "$(service_answer /forecasts5000/00000)" == *'Станция не найдена.'* ]] ||
   fail "no week page for an unknown station"
-step "the service started by the installer answers on 127.0.0.1:8765"
+step "the service started by the installer answers on port $(cat "$(record)")"
 
-# The installed program against the installed service with generated forecasts.
+# The installed program against the user's own service, started by hand with generated
+# forecasts (the program would start one with real ones).
 wine taskkill /F /IM velmaro-forecast-service.exe >/dev/null 2>&1
-wait_for 60 bash -c '! curl -s --max-time 1 http://127.0.0.1:8765/ >/dev/null' || fail "the installed service did not end"
+wait_for 60 bash -c '! curl -s --max-time 1 "http://127.0.0.1:$(cat "$0")/" >/dev/null' "$(record)" ||
+  fail "the installed service did not end"
 wine "$installed/velmaro-forecast-service.exe" --provider generated >"$work/service.log" 2>&1 &
 wait_for 60 grep -q listening "$work/service.log" || fail "the installed service did not start with generated forecasts"
 [[ "$(service_answer /forecasts5000/27612)" == *'Прогноз на неделю'* ]] || fail "no week page"
@@ -99,6 +101,20 @@ mkdir -p "$build/screenshots"
 import -window root "$build/screenshots/installed-velmaro.png"
 step "the installed program made its three requests and showed its window ($build/screenshots/installed-velmaro.png)"
 
+# Ended in the Task Manager, the service is started again by the program, here by its
+# next start's first refresh; the options file beside it gives the started service
+# generated forecasts too, so that nothing leaves the machine.
+wine taskkill /F /IM velmaro.exe >/dev/null 2>&1
+wine taskkill /F /IM velmaro-forecast-service.exe >/dev/null 2>&1
+wait_for 60 bash -c "! kill -0 $program 2>/dev/null" || fail "the program did not end"
+echo "provider = generated" >"$installed/velmaro-forecast-service.conf"
+wine "$installed/velmaro.exe" >"$work/program.log" 2>&1 &
+program=$!
+started_log=$(echo "$WINEPREFIX"/drive_c/users/*/AppData/Local/Velmaro)/forecast-service.log
+refreshed() { grep -q '^GET /rpprof.php?s=27612 HTTP/1.1 200' "$started_log" 2>/dev/null; }
+wait_for 60 refreshed || fail "the program did not start its service again: $(cat "$started_log" 2>&1)"
+step "the program started the service again after it was ended, and refreshed from it"
+
 WINEPATH=$probe_path wine "$probe" write "$(wine winepath -w "$installed/VIdorod.ini" 2>/dev/null | tr -d '\r')" ||
   fail "the settings could not be written"
 settings_before=$(sha256sum <"$installed/VIdorod.ini")
@@ -115,6 +131,7 @@ wait_for 60 answers_week_tail || fail "the upgraded service does not answer"
 step "VIdorod.ini and its protected password kept, the service answering again"
 
 step "silent removal"
+rm "$installed/velmaro-forecast-service.conf"
 wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v raveru /d "\"$windows_path\\velmaro.exe\"" /f >/dev/null 2>&1
 wine "$installed/uninstall.exe" /S || fail "the uninstaller ended with $?"
 # The uninstaller runs from a copy in the temporary folder; it is done when every
@@ -129,4 +146,6 @@ done
 [[ ! -e $(echo "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Velmaro.lnk) ]] ||
   fail "the shortcut stays"
 service_answer / >/dev/null && fail "the service still runs"
+[[ ! -e $(echo "$WINEPREFIX"/drive_c/users/*/AppData/Local/Velmaro) ]] ||
+  fail "the service's record and log stay: $(ls "$WINEPREFIX"/drive_c/users/*/AppData/Local/Velmaro)"
 step "nothing left but VIdorod.ini"
