@@ -1,6 +1,8 @@
 // The forecast service's request handling: any bytes sent to it over a connection
-// leave it answering a proper request afterwards, with the payload the program reads.
+// leave it answering a proper request afterwards, with the payload the program reads,
+// and it never logs as given an answer that the client did not get.
 #include <arpa/inet.h>
+#include <atomic>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -21,7 +23,9 @@ struct Service {
         : source(MakeSource()),
           routes(*source, names, waits),
           server([this](const auto& request, const auto& reply) { routes.Answer(request, reply); },
-                 [](const auto&, const auto&) {}) {
+                 [this](const auto&, const auto&, auto delivery) {
+                     if (delivery == velmaro::service::HttpServer::Delivery::Sent) ++sent;
+                 }) {
         names["27612"] = "Москва";
         FUZZ_CHECK(!server.Listen("127.0.0.1", 0));
         port = server.Port();
@@ -39,6 +43,7 @@ struct Service {
     velmaro::service::ForecastRoutes routes;
     velmaro::service::HttpServer server;
     int port = 0;
+    std::atomic<int> sent{0};  // answers logged as given
 };
 
 Service& TheService() {
@@ -46,7 +51,19 @@ Service& TheService() {
     return service;
 }
 
-void SendRaw(int port, std::string_view bytes) {
+// Final answers in what came back: status lines, the interim "100 Continue" not counted.
+int FinalAnswers(const std::string& received) {
+    int answers = 0;
+    for (std::size_t at = received.find("HTTP/1.1 "); at != std::string::npos;
+         at = received.find("HTTP/1.1 ", at + 1))
+        if (received.compare(at + 9, 3, "100") != 0) ++answers;
+    return answers;
+}
+
+// Sends the bytes, closes the sending side and reads until the service closes; what
+// came back.
+std::string SendRaw(int port, std::string_view bytes) {
+    std::string received;
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -56,17 +73,21 @@ void SendRaw(int port, std::string_view bytes) {
         (void)!write(fd, bytes.data(), bytes.size());
         shutdown(fd, SHUT_WR);
         char answer[4096];
-        while (read(fd, answer, sizeof answer) > 0) {
-        }
+        for (ssize_t n; (n = read(fd, answer, sizeof answer)) > 0;)
+            received.append(answer, static_cast<std::size_t>(n));
     }
     close(fd);
+    return received;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Service& service = TheService();
-    SendRaw(service.port, Bytes(data, size));
+    const int sentBefore = service.sent;
+    const std::string received = SendRaw(service.port, Bytes(data, size));
+    // Logged once taken by the connection; a body of a status line may look like one.
+    FUZZ_CHECK(service.sent - sentBefore <= FinalAnswers(received));
     static unsigned runs = 0;
     if (++runs % 64 == 0) {
         httplib::Client client("127.0.0.1", service.port);

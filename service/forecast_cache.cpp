@@ -60,12 +60,11 @@ std::chrono::seconds ForecastCache::FreshFor(const Entry& entry) const {
     return std::chrono::ceil<std::chrono::seconds>(lifetime_ - (clock_.now() - entry.fetchedAt));
 }
 
-// A forecast is worth serving while it has three days from the station's today on:
-// after the station's midnight its second day becomes the first, for one day.
-std::shared_ptr<const ProviderForecast> ForecastCache::Usable(
-    const std::shared_ptr<const ProviderForecast>& forecast) const {
+std::shared_ptr<const ProviderForecast> DaysFromStationToday(
+    const std::shared_ptr<const ProviderForecast>& forecast,
+    std::chrono::system_clock::time_point wallNow) {
     if (forecast == nullptr || forecast->days.empty()) return nullptr;
-    const auto stationNow = clock_.wallNow() + std::chrono::seconds(forecast->utcOffsetSeconds);
+    const auto stationNow = wallNow + std::chrono::seconds(forecast->utcOffsetSeconds);
     const std::chrono::sys_days stationToday = std::chrono::floor<std::chrono::days>(stationNow);
     const auto& days = forecast->days;
     const auto today = std::find_if(days.begin(), days.end(), [&](const ForecastDay& day) {
@@ -77,6 +76,11 @@ std::shared_ptr<const ProviderForecast> ForecastCache::Usable(
     auto rest = std::make_shared<ProviderForecast>(*forecast);
     rest->days.erase(rest->days.begin(), rest->days.begin() + passed);
     return rest;
+}
+
+std::shared_ptr<const ProviderForecast> ForecastCache::Usable(
+    const std::shared_ptr<const ProviderForecast>& forecast) const {
+    return DaysFromStationToday(forecast, clock_.wallNow());
 }
 
 // A provider that throws has failed like any other.
@@ -141,17 +145,26 @@ CacheAnswer ForecastCache::Get(const std::string& station,
     }
 }
 
-// Keeps what an upstream request brought and wakes whoever waits for it.
+// Keeps what an upstream request brought and wakes whoever waits for it. An answer
+// that cannot be served is a failure like any other: an earlier forecast is kept,
+// and the provider is left alone for a while.
 CacheAnswer ForecastCache::Store(Entry& entry, FetchOutcome outcome) {
     entry.fetching = false;
     CacheAnswer answer;
+    std::shared_ptr<const ProviderForecast> brought;
     if (outcome.forecast) {
         outcome.forecast->issued = std::chrono::floor<std::chrono::seconds>(clock_.wallNow());
-        entry.forecast = std::make_shared<const ProviderForecast>(std::move(*outcome.forecast));
+        brought = std::make_shared<const ProviderForecast>(std::move(*outcome.forecast));
+        if (!Usable(brought)) {
+            brought.reset();
+            outcome.upstream.error = kNotFromStationToday;
+        }
+    }
+    if (brought) {
+        entry.forecast = std::move(brought);
         entry.fetchedAt = clock_.now();
         entry.failedAt.reset();
         answer = {Usable(entry.forecast), CacheUse::Miss, {}, false, FreshFor(entry)};
-        if (!answer.forecast) answer.use = CacheUse::None;
     } else {
         entry.failedAt = clock_.now();
         entry.noData = outcome.noData;

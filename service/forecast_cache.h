@@ -41,6 +41,17 @@ struct CacheAnswer {
     std::chrono::seconds freshFor{0};    // how much longer the forecast counts as fresh
 };
 
+// The days of a forecast from the station's today on, while three of them remain:
+// after the station's midnight its second day becomes the first, for one day. Null
+// when fewer remain, which makes an answer of the provider unusable.
+std::shared_ptr<const ProviderForecast> DaysFromStationToday(
+    const std::shared_ptr<const ProviderForecast>& forecast,
+    std::chrono::system_clock::time_point wallNow);
+
+// Why an answer that DaysFromStationToday refuses counts as a failed provider call.
+inline constexpr const char* kNotFromStationToday =
+    "its days do not give three from the station's today";
+
 // The clocks the cache reads; tests set their own.
 struct CacheClock {
     std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;

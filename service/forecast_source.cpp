@@ -141,6 +141,12 @@ private:
                 outcome.forecast.reset();
                 outcome.noData = true;
                 outcome.upstream.error = "no forecast for the place";
+            } else if (!DaysFromStationToday(
+                           std::make_shared<const ProviderForecast>(*outcome.forecast),
+                           std::chrono::system_clock::now())) {
+                // Counted as the failure that the cache takes it for.
+                outcome.forecast.reset();
+                outcome.upstream.error = kNotFromStationToday;
             }
         } else if (outcome.upstream.error.empty()) {
             outcome.upstream.error = "status " + std::to_string(answer.status);

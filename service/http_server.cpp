@@ -46,10 +46,10 @@ struct Exchange {
     MHD_Connection* connection = nullptr;
     HttpRequest request;
     std::optional<HttpResponse> response;
-    std::size_t received = 0;
     bool started = false;    // the handler has it, or the answer needs none
     bool replied = false;    // a Reply came; later ones are ignored
     bool suspended = false;  // the connection waits for the Reply
+    bool queued = false;     // the connection has taken the answer
 };
 
 struct HttpServer::State {
@@ -72,6 +72,8 @@ namespace {
 
 using Slot = std::shared_ptr<Exchange>;
 
+constexpr std::size_t kBufferRoom = 16 * 1024;
+
 HttpResponse Plain(int status, std::string body) {
     return {status, "text/plain; charset=utf-8", std::move(body), {}, {}};
 }
@@ -89,9 +91,29 @@ void* StartExchange(void* cls, const char* uri, MHD_Connection* connection) {
     return new Slot(std::move(exchange));
 }
 
-void EndExchange(void* cls, MHD_Connection*, void** slot, MHD_RequestTerminationCode) {
+HttpServer::Delivery Undelivered(MHD_RequestTerminationCode why) {
+    switch (why) {
+        case MHD_REQUEST_TERMINATED_TIMEOUT_REACHED:
+            return HttpServer::Delivery::IdleTooLong;
+        case MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN:
+            return HttpServer::Delivery::Stopped;
+        default:
+            return HttpServer::Delivery::ClientLeft;
+    }
+}
+
+void EndExchange(void* cls, MHD_Connection*, void** slot, MHD_RequestTerminationCode why) {
     auto* server = static_cast<HttpServer::State*>(cls);
     if (*slot == nullptr) return;
+    {
+        // An answer the connection never took is logged as such, not as given. This
+        // libmicrohttpd ends a connection whose client closed its sending side while
+        // the answer waited for the provider.
+        Exchange& exchange = **static_cast<Slot*>(*slot);
+        const std::lock_guard lock(exchange.mutex);
+        if (exchange.response && !exchange.queued)
+            server->logger(exchange.request, *exchange.response, Undelivered(why));
+    }
     delete static_cast<Slot*>(*slot);
     *slot = nullptr;
     const std::lock_guard lock(server->mutex);
@@ -117,14 +139,18 @@ MHD_Result Send(Exchange& exchange) {
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType.c_str());
     for (const auto& [name, value] : answer.headers)
         MHD_add_response_header(response, name.c_str(), value.c_str());
-    const MHD_Result queued =
-        MHD_queue_response(exchange.connection, static_cast<unsigned>(answer.status), response);
+    exchange.queued = MHD_queue_response(exchange.connection, static_cast<unsigned>(answer.status),
+                                         response) == MHD_YES;
     MHD_destroy_response(response);
-    exchange.server->logger(exchange.request, answer);
-    return queued;
+    if (exchange.queued)
+        exchange.server->logger(exchange.request, answer, HttpServer::Delivery::Sent);
+    // Not taken now, it is offered again at the next call for this request: after a
+    // "100 Continue" for a request without a body, libmicrohttpd calls once more while
+    // it still reads, before the call at which an answer can go.
+    return MHD_YES;
 }
 
-// Past the size limit: refused before or while the body is read.
+// Past the size limit: refused before the body is read.
 MHD_Result RefuseTooLarge(Exchange& exchange) {
     exchange.replied = exchange.started = true;
     exchange.response = Plain(413, "Request too large\n");
@@ -140,6 +166,10 @@ std::optional<std::size_t> ContentLength(const HttpRequest& request) {
     return length;
 }
 
+bool HasChunkedBody(const HttpRequest& request) {
+    return AsciiLower(request.Header("Transfer-Encoding")).find("chunked") != std::string::npos;
+}
+
 MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
                   const char* version, const char* /*uploadData*/, size_t* uploadSize,
                   void** slotPointer) {
@@ -153,20 +183,24 @@ MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const 
         request.version = version;
         MHD_get_connection_values_n(connection, MHD_HEADER_KIND, Collect, &request.headers);
         MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, Collect, &request.query);
+        // The service reads no bodies: the request line, the headers and a body over the
+        // limit together are refused before the body is read, and a chunked body, whose
+        // size shows only as it is read, at once. The connection is then closed, the
+        // body unread. Answered now, it could not be kept alive: every other answer
+        // waits for the call that says the body is in.
+        const MHD_ConnectionInfo* head =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+        const std::size_t headBytes = head != nullptr ? head->header_size : 0;
         const std::size_t limit = server->limits.maxRequestBytes;
-        if (ContentLength(request).value_or(0) <= limit) {
-            // The headers are in. Answered now, the connection could not be kept
-            // alive: the answer waits for the call that says the body is in.
-            return MHD_YES;
-        }
-        return RefuseTooLarge(*exchange);
-    }
-    if (*uploadSize != 0) {
-        // The service reads no bodies: counted against the limit and dropped.
-        exchange->received += *uploadSize;
-        *uploadSize = 0;
-        if (exchange->received > server->limits.maxRequestBytes && !exchange->started)
+        if (HasChunkedBody(request) ||
+            ContentLength(request).value_or(0) > limit - std::min(limit, headBytes))
             return RefuseTooLarge(*exchange);
+        return MHD_YES;
+    }
+    if (exchange->queued) return MHD_YES;
+    if (*uploadSize != 0) {
+        // The service reads no bodies: dropped, their size checked already.
+        *uploadSize = 0;
         if (!exchange->response) return MHD_YES;
     }
     if (!exchange->started) {
@@ -227,7 +261,9 @@ std::optional<std::string> HttpServer::Listen(const std::string& address, int po
         EndExchange, state_.get(), MHD_OPTION_CONNECTION_LIMIT, state_->limits.connections,
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, state_->limits.connectionsPerClient,
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(state_->limits.idleTimeout.count()),
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, state_->limits.maxRequestBytes,
+        // Room for a header block up to the limit and what the connection keeps
+        // beside it, so that the limit, not the buffer, decides.
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, state_->limits.maxRequestBytes + kBufferRoom,
         MHD_OPTION_THREAD_POOL_SIZE, state_->limits.threads, MHD_OPTION_END);
     if (state_->daemon == nullptr) {
         CloseSocket(socket.socket);

@@ -37,8 +37,11 @@ struct HttpResponse {
 struct HttpLimits {
     unsigned connections = 1000;
     unsigned connectionsPerClient = 64;
-    std::chrono::seconds idleTimeout{15};     // without a byte in either direction
-    std::size_t maxRequestBytes = 64 * 1024;  // headers and body together; beyond: 413
+    std::chrono::seconds idleTimeout{15};  // without a byte in either direction
+    // The request line, the headers and the body together; beyond: 413, before the
+    // body is read. A chunked body, whose size shows only as it is read, gets 413 at
+    // once: the service takes no bodies.
+    std::size_t maxRequestBytes = 64 * 1024;
     unsigned backlog = 128;
     unsigned threads = 2;
 };
@@ -51,8 +54,15 @@ class HttpServer {
 public:
     using Reply = std::function<void(HttpResponse)>;
     using Handler = std::function<void(const HttpRequest&, Reply)>;
-    // Called once a request has been answered, with its log line's parts.
-    using Logger = std::function<void(const HttpRequest&, const HttpResponse&)>;
+    // What became of an answer.
+    enum class Delivery {
+        Sent,         // the connection took it
+        ClientLeft,   // the client closed the connection first, or its sending side
+        IdleTooLong,  // the connection reached its idle time-out first
+        Stopped,      // the server stopped first
+    };
+    // Called once for each answer, when the connection took it or ended without it.
+    using Logger = std::function<void(const HttpRequest&, const HttpResponse&, Delivery)>;
 
     HttpServer(Handler handler, Logger logger, HttpLimits limits = {});
     ~HttpServer();

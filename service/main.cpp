@@ -86,6 +86,21 @@ std::string ReadApiKey(const std::filesystem::path& file) {
     return key;
 }
 
+// What the log line of an answer says before its status when it was not sent.
+std::string UnsentPrefix(HttpServer::Delivery delivery) {
+    switch (delivery) {
+        case HttpServer::Delivery::Sent:
+            return {};
+        case HttpServer::Delivery::ClientLeft:
+            return "not sent, the client left: ";
+        case HttpServer::Delivery::IdleTooLong:
+            return "not sent, the connection was idle too long: ";
+        case HttpServer::Delivery::Stopped:
+            return "not sent, the service stopped: ";
+    }
+    return {};
+}
+
 std::vector<std::filesystem::path> DataFolders() {
     const std::filesystem::path program = velmaro::ProgramDirectory();
     return {program, (program / velmaro::build::kDataFromProgram).lexically_normal()};
@@ -205,11 +220,16 @@ int main(int argc, char** argv) {
         return metrics.Text(budget ? &*budget : nullptr);
     });
     std::atomic<unsigned> sessions{0};
-    const auto log = [&](const HttpRequest& request, const HttpResponse& response) {
-        metrics.CountRequest(ServiceMetrics::RouteOf(request.path, request.HasParameter("itu")),
-                             response.status);
+    const auto log = [&](const HttpRequest& request, const HttpResponse& response,
+                         HttpServer::Delivery delivery) {
+        const auto route = ServiceMetrics::RouteOf(request.path, request.HasParameter("itu"));
+        if (delivery == HttpServer::Delivery::Sent)
+            metrics.CountRequest(route, response.status);
+        else
+            metrics.CountUnsent(route);
         say(request.method + ' ' + request.target + ' ' + request.version + ' ' +
-            std::to_string(response.status) + (response.note.empty() ? "" : " ") + response.note);
+            UnsentPrefix(delivery) + std::to_string(response.status) +
+            (response.note.empty() ? "" : " ") + response.note);
     };
     HttpServer server(
         [&](const HttpRequest& request, const HttpServer::Reply& reply) {

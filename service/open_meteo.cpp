@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -21,20 +22,51 @@ std::string Number(double value) {
     return std::string(text, result.ptr);
 }
 
+// What each value may be, in the units asked for: the Earth's records with a margin
+// (-89.2 to 56.7 °C; 113 m/s; 870 hPa at sea level, a third of that on the highest
+// summits, 1084 at most), and what the units allow.
+struct Range {
+    double low;
+    double high;
+    bool whole = false;  // a code, not a measure
+};
+constexpr Range kWeatherCodes{0, 99, true};
+constexpr Range kTemperatures{-100, 70};
+constexpr Range kWindSpeeds{0, 150};
+constexpr Range kDirections{0, 360};
+constexpr Range kPressures{300, 1100};
+constexpr Range kChances{0, 100};
+// Time zones reach from UTC-12 to UTC+14; ±18 h is what ISO 8601 allows.
+constexpr int kLargestOffsetSeconds = 18 * 3600;
+// The years a date of the program can be: its date functions take 1 to 9999.
+constexpr int kFirstYear = 1;
+constexpr int kLastYear = 9999;
+
 // One value of a daily or hourly series: missing where the provider sends null or
-// the series ends (it has no data there), bad where it is anything but a finite
-// number of a sane size.
+// the series ends (it has no data there), bad where it is anything but a number in
+// its range.
 struct Reading {
     enum { Value, Missing, Bad } kind = Missing;
     double value = 0;
 };
 
-Reading NumberAt(const json& values, std::size_t index) {
+Reading NumberAt(const json& values, std::size_t index, Range range) {
     if (!values.is_array() || index >= values.size() || values[index].is_null()) return {};
     if (!values[index].is_number()) return {Reading::Bad};
     const double value = values[index].get<double>();
-    if (!std::isfinite(value) || std::abs(value) > 1e6) return {Reading::Bad};
+    if (!std::isfinite(value) || value < range.low || value > range.high ||
+        (range.whole && value != std::floor(value)))
+        return {Reading::Bad};
     return {Reading::Value, value};
+}
+
+// The station's offset from UTC, when it is a whole number of seconds within reach.
+std::optional<int> OffsetSeconds(const json& offset) {
+    if (offset.is_null()) return 0;
+    if (!offset.is_number_integer()) return std::nullopt;
+    const auto seconds = offset.get<std::int64_t>();
+    if (seconds < -kLargestOffsetSeconds || seconds > kLargestOffsetSeconds) return std::nullopt;
+    return static_cast<int>(seconds);
 }
 
 std::int32_t Rounded(double value) { return static_cast<std::int32_t>(std::lround(value)); }
@@ -145,25 +177,34 @@ std::optional<ProviderForecast> ParseOpenMeteoForecast(std::string_view text) {
         if (hours[i].is_string()) hourIndex.emplace(hours[i].get<std::string>(), i);
     const auto pressureAt = [&](const std::string& date, const char* time) {
         const auto found = hourIndex.find(date + "T" + time);
-        return found == hourIndex.end() ? Reading{} : NumberAt(pressures, found->second);
+        return found == hourIndex.end() ? Reading{}
+                                        : NumberAt(pressures, found->second, kPressures);
     };
 
     ProviderForecast forecast;
-    const json& offset = Member(answer, "utc_offset_seconds");
-    if (offset.is_number_integer()) forecast.utcOffsetSeconds = offset.get<int>();
+    const auto offset = OffsetSeconds(Member(answer, "utc_offset_seconds"));
+    if (!offset) return std::nullopt;
+    forecast.utcOffsetSeconds = *offset;
+    std::optional<std::chrono::sys_days> previous;
     for (std::size_t i = 0; i < dates.size(); ++i) {
         if (!dates[i].is_string()) return std::nullopt;
         const auto date = ParseIsoDate(dates[i].get<std::string>());
-        if (!date) return std::nullopt;
+        // One day after another, each a day that the program can show.
+        if (!date || date->year() < std::chrono::year{kFirstYear} ||
+            date->year() > std::chrono::year{kLastYear} ||
+            (previous && std::chrono::sys_days{*date} != *previous + std::chrono::days{1}))
+            return std::nullopt;
+        previous = std::chrono::sys_days{*date};
         const std::string iso = IsoDate(*date);
-        const Reading values[] = {NumberAt(Member(daily, "weather_code"), i),
-                                  NumberAt(Member(daily, "temperature_2m_max"), i),
-                                  NumberAt(Member(daily, "temperature_2m_min"), i),
-                                  NumberAt(Member(daily, "wind_speed_10m_max"), i),
-                                  NumberAt(Member(daily, "wind_direction_10m_dominant"), i),
-                                  pressureAt(iso, "03:00"),
-                                  pressureAt(iso, "15:00"),
-                                  NumberAt(Member(daily, "precipitation_probability_max"), i)};
+        const Reading values[] = {
+            NumberAt(Member(daily, "weather_code"), i, kWeatherCodes),
+            NumberAt(Member(daily, "temperature_2m_max"), i, kTemperatures),
+            NumberAt(Member(daily, "temperature_2m_min"), i, kTemperatures),
+            NumberAt(Member(daily, "wind_speed_10m_max"), i, kWindSpeeds),
+            NumberAt(Member(daily, "wind_direction_10m_dominant"), i, kDirections),
+            pressureAt(iso, "03:00"),
+            pressureAt(iso, "15:00"),
+            NumberAt(Member(daily, "precipitation_probability_max"), i, kChances)};
         for (const Reading& value : values)
             if (value.kind == Reading::Bad) return std::nullopt;
         // The days end where the provider has no data; only the chance of

@@ -35,6 +35,11 @@ void ServiceMetrics::CountRequest(std::string_view route, int status) {
     ++requests_[{std::string(route), status}];
 }
 
+void ServiceMetrics::CountUnsent(std::string_view route) {
+    const std::lock_guard lock(mutex_);
+    ++unsent_[std::string(route)];
+}
+
 void ServiceMetrics::CountCacheAnswer(CacheUse use) {
     for (std::size_t i = 0; i < kCacheUses.size(); ++i)
         if (kCacheUses[i] == use) ++cacheAnswers_[i];
@@ -61,6 +66,11 @@ std::string ServiceMetrics::Text(const UpstreamBudget::Left* budget) const {
     for (const auto& [key, count] : requests_)
         text += "velmaro_requests_total{route=\"" + key.first + "\",status=\"" +
                 std::to_string(key.second) + "\"} " + std::to_string(count) + "\n";
+    Header(text, "velmaro_answers_not_sent_total", "counter",
+           "Answers that the connection ended before taking (the client left), by route.");
+    for (const auto& [route, count] : unsent_)
+        text += "velmaro_answers_not_sent_total{route=\"" + route + "\"} " + std::to_string(count) +
+                "\n";
     Header(text, "velmaro_cache_answers_total", "counter",
            "Forecasts answered from the cache (hit), after a provider call (miss), from an "
            "older forecast while the provider fails (stale), or without one (none).");

@@ -23,6 +23,8 @@ public:
     static std::string_view RouteOf(std::string_view path, bool weekPageTail);
 
     void CountRequest(std::string_view route, int status);
+    // An answer that the connection ended before taking.
+    void CountUnsent(std::string_view route);
     void CountCacheAnswer(CacheUse use);
     void CountProviderCall(bool failed, std::chrono::milliseconds took);
     void CountOverBudget();
@@ -35,6 +37,7 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::pair<std::string, int>, unsigned long> requests_;
+    std::map<std::string, unsigned long, std::less<>> unsent_;
     std::array<std::atomic<unsigned long>, 4> cacheAnswers_{};
     std::atomic<unsigned long> providerCalls_{0};
     std::atomic<unsigned long> providerFailures_{0};

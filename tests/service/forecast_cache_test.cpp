@@ -118,6 +118,34 @@ TEST_F(ForecastCacheTest, AForecastWhoseFirstDayHasPassedAtTheStationIsNotServed
     EXPECT_EQ(fetches, 2);
 }
 
+// A provider answer whose days do not give three from the station's today is a
+// failure of the station: asked again after a minute, the older forecast served
+// meanwhile, and without one nothing (the program's "cannot connect").
+TEST_F(ForecastCacheTest, AnAnswerWithoutThreeDaysFromTodayIsAFailureOfTheStation) {
+    ForecastCache cache = MakeCache();
+    ASSERT_EQ(cache.Get("27612").use, CacheUse::Miss);
+    firstDay = year{2026} / December / 14;  // three days back: no day from today on
+    now += 31min;
+    const CacheAnswer stale = cache.Get("27612");
+    EXPECT_EQ(stale.use, CacheUse::Stale);
+    ASSERT_NE(stale.forecast, nullptr);
+    EXPECT_EQ(stale.forecast->days.front().date, year{2026} / December / 17);
+    EXPECT_NE(stale.fetched->error.find("today"), std::string::npos) << stale.fetched->error;
+    EXPECT_EQ(fetches, 2);
+    now += 59s;
+    EXPECT_EQ(cache.Get("27612").use, CacheUse::Stale);
+    EXPECT_EQ(fetches, 2);
+
+    ForecastCache cold = MakeCache();
+    for (int request = 0; request < 5; ++request) {
+        const CacheAnswer none = cold.Get("26063");
+        EXPECT_EQ(none.use, CacheUse::None);
+        EXPECT_EQ(none.forecast, nullptr);
+        EXPECT_FALSE(none.noData);
+    }
+    EXPECT_EQ(fetches, 3);
+}
+
 TEST_F(ForecastCacheTest, AfterTheStationsMidnightTheNextDaysAreServedForOneDay) {
     dayCount = 7;
     ForecastCache cache = MakeCache();

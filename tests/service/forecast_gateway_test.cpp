@@ -11,6 +11,7 @@
 #include "fake_forecast_view.h"
 #include "forecast/payload_decoding.h"
 #include "forecast_day.h"
+#include "raw_connection.h"
 #include "refresh/forecast_client.h"
 #include "refresh/refresh_cycle.h"
 #include "settings/file_io.h"
@@ -195,6 +196,39 @@ TEST_F(ForecastGatewayTest, TurnsTheProvidersAnswerIntoThePayloadTheProgramReads
               std::u16string::npos);
     EXPECT_EQ(page.find(u"сгенерированы"), std::u16string::npos);
     EXPECT_EQ(upstreamRequests, 1);
+}
+
+// Some HTTP/1.0 clients and load balancers close their sending side once the
+// request is out. A cached answer reaches them at once; one that waits for the
+// provider does not (libmicrohttpd ends the connection once it reads the close), and
+// the log and /metrics say so, never that it was given.
+TEST_F(ForecastGatewayTest, AClientThatHalfClosesIsAnsweredFromTheCacheOrLoggedAsGone) {
+    delay = 300ms;
+    Start();
+    const int port = std::stoi(base_.substr(base_.rfind(':') + 1));
+    const auto halfClosed = [port] {
+        Connection connection(port);
+        EXPECT_TRUE(connection.Connected());
+        connection.Send("GET /rppr.php?s=27612 HTTP/1.1\r\nHost: x\r\n\r\n");
+        connection.HalfClose();
+        return connection.Receive(1, 10s);
+    };
+    EXPECT_EQ(halfClosed(), "");
+    std::string line = service_->NextLine();
+    EXPECT_EQ(line.rfind("GET /rppr.php?s=27612 HTTP/1.1 not sent, the client left: 200 "
+                         "station=27612 cache=miss",
+                         0),
+              0u)
+        << line;
+    EXPECT_EQ(halfClosed().rfind("HTTP/1.1 200 ", 0), 0u);
+    line = service_->NextLine();
+    EXPECT_NE(line.find("HTTP/1.1 200 station=27612 cache=hit"), std::string::npos) << line;
+    const auto metrics = Get("/metrics");
+    ASSERT_TRUE(metrics);
+    EXPECT_NE(metrics->body.find("velmaro_answers_not_sent_total{route=\"payload\"} 1\n"),
+              std::string::npos);
+    EXPECT_NE(metrics->body.find("velmaro_requests_total{route=\"payload\",status=\"200\"} 1\n"),
+              std::string::npos);
 }
 
 TEST_F(ForecastGatewayTest, ConcurrentRequestsForOneColdStationMakeOneUpstreamRequest) {

@@ -148,5 +148,37 @@ TEST(ParseOpenMeteoForecast, RefusesWhatWasNotAskedFor) {
     }
 }
 
+// Values that make no sense are refused as a whole, so that the station gets the
+// failure path (a cached forecast or 503), never absurd numbers.
+TEST(ParseOpenMeteoForecast, RefusesValuesBeyondTheirUnitsRange) {
+    const std::string fixture = Fixture();
+    const std::pair<const char*, const char*> edits[] = {
+        {"[10,null,80,", "[150,null,80,"},  // a chance of 150 %
+        {"[10,null,80,", "[-1,null,80,"},
+        {"[225.5,359.6,", "[720,359.6,"},  // a direction of 720°
+        {"[225.5,359.6,", "[-0.5,359.6,"},
+        {"[-2.5,-0.5,", "[900000,-0.5,"},  // warmer than the Earth was
+        {"[-7.4,-4.5,", "[-150,-4.5,"},
+        {"[4.3,14.5,", "[200,14.5,"},  // wind beyond any record
+        {"[4.3,14.5,", "[-3,14.5,"},
+        {"[3,73,61,", "[3.5,73,61,"},  // a code is a whole number
+        {"[3,73,61,", "[100,73,61,"},
+        {"1001.0,1001.7,1002.4,1000.0", "1001.0,1001.7,1002.4,5000.0"},  // 03:00's pressure
+        {"1001.0,1001.7,1002.4,1000.0", "1001.0,1001.7,1002.4,100.0"},
+        {"\"2026-12-17\"", "\"0000-12-17\""},  // a year no date of the program has
+        {"\"2026-12-18\"", "\"2026-12-19\""},  // days that do not follow each other
+        {"\"utc_offset_seconds\":10800", "\"utc_offset_seconds\":4294967296"},
+        {"\"utc_offset_seconds\":10800", "\"utc_offset_seconds\":86400"},
+        {"\"utc_offset_seconds\":10800", "\"utc_offset_seconds\":3.5"}};
+    for (const auto& [from, to] : edits)
+        EXPECT_FALSE(ParseOpenMeteoForecast(Edited(fixture, from, to)).has_value()) << to;
+    // The edges of each range are the provider's to use.
+    for (const auto& [from, to] :
+         {std::pair{"[10,null,80,", "[100,null,0,"}, std::pair{"[225.5,359.6,", "[360,0,"},
+          std::pair{"[-2.5,-0.5,", "[70,-0.5,"}, std::pair{"[-7.4,-4.5,", "[-100,-4.5,"},
+          std::pair{"\"utc_offset_seconds\":10800", "\"utc_offset_seconds\":-64800"}})
+        EXPECT_TRUE(ParseOpenMeteoForecast(Edited(fixture, from, to)).has_value()) << to;
+}
+
 }  // namespace
 }  // namespace velmaro::service

@@ -1,96 +1,22 @@
 // The forecast service as a network server: a second copy, pipelining, request size,
 // slow and idle clients, a graceful stop, the log, IPv6.
-#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
-#include <netinet/in.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "build_config.h"
+#include "raw_connection.h"
 #include "service_process.h"
 
 namespace velmaro {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A TCP connection to 127.0.0.1, from another loopback address when asked, with
-// blocking sends and bounded reads.
-class Connection {
-public:
-    explicit Connection(int port, const char* from = nullptr) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        if (from != nullptr) {
-            sockaddr_in source{};
-            source.sin_family = AF_INET;
-            inet_pton(AF_INET, from, &source.sin_addr);
-            bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
-        }
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~Connection() { close(fd_); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    bool Connected() const { return connected_; }
-    bool Send(std::string_view bytes) const {
-        return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
-    }
-
-    // What arrives until `count` answers are complete (by their Content-Length), the
-    // connection closes or `limit` passes.
-    std::string Receive(int count, std::chrono::milliseconds limit) const {
-        std::string received;
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (Answers(received) < count) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now());
-            pollfd ready{fd_, POLLIN, 0};
-            if (left <= 0ms || poll(&ready, 1, int(left.count())) <= 0) break;
-            char buffer[65536];
-            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            received.append(buffer, std::size_t(n));
-        }
-        return received;
-    }
-
-    // Whether the other end closes the connection within `limit`.
-    bool ClosedWithin(std::chrono::milliseconds limit) const {
-        pollfd ready{fd_, POLLIN, 0};
-        char byte;
-        return poll(&ready, 1, int(limit.count())) == 1 && recv(fd_, &byte, 1, 0) <= 0;
-    }
-
-    static int Answers(const std::string& text) {
-        int count = 0;
-        for (std::size_t at = 0; (at = text.find("HTTP/1.1 ", at)) != std::string::npos;) {
-            const std::size_t headersEnd = text.find("\r\n\r\n", at);
-            const std::size_t length = text.find("Content-Length: ", at);
-            if (headersEnd == std::string::npos || length == std::string::npos) break;
-            const std::size_t bodyEnd = headersEnd + 4 + std::stoul(text.substr(length + 16));
-            if (bodyEnd > text.size()) break;
-            ++count;
-            at = bodyEnd;
-        }
-        return count;
-    }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
-};
 
 std::string Get(const std::string& target) {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -152,6 +78,62 @@ TEST_F(ServiceNetworkTest, ARequestLargerThanTheLimitIsRefusedUnread) {
     headers.Send("GET /health HTTP/1.1\r\nX-Filler: " + std::string(100 * 1024, 'y') + "\r\n\r\n");
     const std::string answer = headers.Receive(1, 5s);
     EXPECT_EQ(answer.find("HTTP/1.1 200"), std::string::npos) << answer.substr(0, 40);
+}
+
+// A client waiting for "100 Continue" sends no body; the request after it on the
+// connection must not be taken for one.
+TEST_F(ServiceNetworkTest, AnExpectedContinueWithoutABodyKeepsThePipelinedRequest) {
+    StartGenerated();
+    Connection connection(port_);
+    ASSERT_TRUE(connection.Connected());
+    connection.Send("GET /health HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n\r\n" +
+                    Get("/rppr.php?itu&s=27612"));
+    std::string answers = connection.Receive(3, 5s);
+    // The interim answer the client asked for comes first, and both answers after it.
+    const std::string interim = "HTTP/1.1 100 Continue\r\n\r\n";
+    ASSERT_EQ(answers.rfind(interim, 0), 0u) << answers;
+    answers.erase(0, interim.size());
+    EXPECT_EQ(Connection::Answers(answers), 2) << answers;
+    EXPECT_LT(answers.find("\r\n\r\nok\n"), answers.find("\r\n\r\n27612")) << answers;
+    EXPECT_NE(answers.find("\r\n\r\n27612"), std::string::npos) << answers;
+    EXPECT_EQ(NextLogLine(), "GET /health HTTP/1.1 200");
+    EXPECT_EQ(NextLogLine(), "GET /rppr.php?itu&s=27612 HTTP/1.1 200");
+}
+
+// The limit counts the request line, the header lines and the body together (the
+// header lines as "Name: value" and CRLF); a body whose size is known beforehand is
+// refused before it is read, and a chunked one, whose size is not, is refused at once.
+TEST_F(ServiceNetworkTest, TheSizeLimitCountsHeadersAndBodyToTheByte) {
+    StartGenerated();
+    constexpr int kLimit = 64 * 1024;
+    // A GET with a header of its own and a body, `total` bytes in all.
+    const auto request = [](std::size_t headerBytes, std::size_t total) {
+        const std::string body(total - headerBytes, 'b');
+        std::string head =
+            "GET /health HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\nX-Filler: ";
+        head += std::string(headerBytes - head.size() - 4, 'h') + "\r\n\r\n";
+        return head + body;
+    };
+    for (const auto& [headerBytes, total, status] :
+         {std::tuple{48 * 1024, 80 * 1024, 413}, std::tuple{48 * 1024, kLimit, 200},
+          std::tuple{48 * 1024, kLimit + 1, 413}, std::tuple{1024, kLimit, 200},
+          std::tuple{1024, kLimit + 1, 413}}) {
+        Connection connection(port_);
+        ASSERT_TRUE(connection.Connected());
+        connection.Send(request(std::size_t(headerBytes), std::size_t(total)));
+        const std::string answer = connection.Receive(1, 5s);
+        EXPECT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(status) + " ", 0), 0u)
+            << headerBytes << " + " << total - headerBytes << ": " << answer.substr(0, 40);
+    }
+
+    Connection chunked(port_);
+    ASSERT_TRUE(chunked.Connected());
+    chunked.Send("POST /health HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n20000\r\n");
+    chunked.Send(std::string(128 * 1024, 'x'));
+    const std::string answer = chunked.Receive(1, 5s);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413 ", 0), 0u) << answer.substr(0, 40);
+    EXPECT_TRUE(chunked.ClosedWithin(5s));
 }
 
 TEST_F(ServiceNetworkTest, IdleAndSlowClientsDoNotHoldUpOthers) {
