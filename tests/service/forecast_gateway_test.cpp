@@ -398,8 +398,10 @@ protected:
         settings.ProxyLogin = login;
         settings.ProxyPassword = password;
         settings.StationIndex = 0;
-        WriteSettings(settingsFile, settings);
+        WriteSettings(SettingsFile(), settings);
     }
+
+    std::filesystem::path SettingsFile() const { return Root() / "VIdorod.ini"; }
 
     // Whether the provider's last request came through the proxy.
     bool LastUpstreamViaProxy() const {
@@ -407,13 +409,12 @@ protected:
         return !seen.empty() && seen.back().headers.count("Via") > 0;
     }
 
-    std::filesystem::path settingsFile = Root() / "VIdorod.ini";
     std::unique_ptr<TinyProxy> proxy;
 };
 
 TEST_F(ProviderBehindAProxyTest, TheSettingsProxyCarriesProviderCallsFromTheNextCallOn) {
     SaveProxySettings(2, u"s3cret");
-    Start("30", {"--settings", settingsFile.string()});
+    Start("30", {"--settings", SettingsFile().string()});
     auto answer = Get("/rppr.php?s=27612");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
@@ -437,8 +438,8 @@ TEST_F(ProviderBehindAProxyTest, TheSettingsProxyCarriesProviderCallsFromTheNext
 // CONNECT tells apart: the https provider's case, in the proxy chain test).
 TEST_F(ProviderBehindAProxyTest, ARefusedLoginIsLoggedCountedAndTheProgramCannotConnect) {
     SaveProxySettings(2, u"Geheim-42", u"");
-    Start("30", {"--settings", settingsFile.string()});
-    RefreshCycle refresh(base_, {settingsFile, Root() / "mclist.dat"},
+    Start("30", {"--settings", SettingsFile().string()});
+    RefreshCycle refresh(base_, {SettingsFile(), Root() / "mclist.dat"},
                          [](int) { return std::u16string(u"Чт"); });
     FakeForecastView view;
     refresh.Run(view);
