@@ -96,4 +96,21 @@ if(VELMARO_BUILD_NETWORK)
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES
       \"\${CMAKE_INSTALL_PREFIX}/\${unit_dir}/velmaro-forecast-service.service\")"
     COMPONENT service)
+  # A site's front and its copies of the service: nginx's configuration, and the
+  # template unit, among the system's units for the system's prefix and beside the
+  # configuration elsewhere.
+  install(FILES ${PROJECT_SOURCE_DIR}/assets/site/velmaro-site.conf
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/velmaro/site COMPONENT service)
+  install(CODE "
+    set(VELMARO_SERVICE_BINARY \"\${CMAKE_INSTALL_PREFIX}/${VELMARO_PROGRAM_DIR}/velmaro-forecast-service\")
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      set(unit_dir lib/systemd/system)
+    else()
+      set(unit_dir ${CMAKE_INSTALL_DATADIR}/velmaro/site)
+    endif()
+    configure_file(\"${PROJECT_SOURCE_DIR}/assets/site/velmaro-forecast-service@.service.in\"
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${unit_dir}/velmaro-forecast-service@.service\" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES
+      \"\${CMAKE_INSTALL_PREFIX}/\${unit_dir}/velmaro-forecast-service@.service\")"
+    COMPONENT service)
 endif()

@@ -1,7 +1,9 @@
-// The program's refresh without its windows, for the shared-machine test: run as a
-// user of the machine, it finds (or starts) that user's own service exactly as the
-// program does, prints what the window would show and the week page's address, and
+// The program's refresh without its windows, for the shared-machine and site tests:
+// run as a user of the machine, it finds (or starts) that user's own service exactly
+// as the program does, or talks to the service address it is given as a program built
+// for it does; it prints what the window would show and the week page's address, and
 // ends with 0 when a forecast came.
+//   refresh_probe [SERVICE_ADDRESS]
 #include <iostream>
 #include <string>
 
@@ -34,9 +36,9 @@ public:
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const velmaro::SettingsLocation settings = velmaro::SettingsFileLocation();
-    velmaro::RefreshCycle refresh(std::string(velmaro::kOwnService),
+    velmaro::RefreshCycle refresh(argc > 1 ? argv[1] : std::string(velmaro::kOwnService),
                                   {settings.file, velmaro::CityListFilePath(), settings.defaults},
                                   [](int) { return std::u16string(u"Пн"); });
     PrintingView view;

@@ -1,0 +1,221 @@
+"""A site of the test's own, shared by tests/system/site_test.py and the site
+benchmark: three forecast services on 127.0.0.2, 127.0.0.3 and 127.0.0.4 behind nginx
+on 127.0.0.1 with assets/site/velmaro-site.conf, in front of a stand-in provider that
+counts its calls per place. Only the configuration's ports (and nginx's listening
+address and its file paths, into a scratch folder) are rewritten.
+"""
+import collections
+import datetime
+import http.client
+import http.server
+import json
+import os
+import re
+import shutil
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.parse
+
+SERVICES = ["127.0.0.2", "127.0.0.3", "127.0.0.4"]
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(what, seconds, probe):
+    until = time.monotonic() + seconds
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() > until:
+            raise Failure(f"{what}: not within {seconds} s")
+        time.sleep(0.1)
+
+
+def free_port(addresses):
+    """A port free on every one of the addresses."""
+    while True:
+        with socket.socket() as probe:
+            probe.bind((addresses[0], 0))
+            port = probe.getsockname()[1]
+        try:
+            for address in addresses[1:]:
+                with socket.socket() as other:
+                    other.bind((address, port))
+            return port
+        except OSError:
+            continue
+
+
+class Provider(http.server.ThreadingHTTPServer):
+    """Answers every forecast request with seven days from today, three hours east of
+    UTC, and counts the calls by the place asked for."""
+    daemon_threads = True
+
+    def __init__(self, fixture):
+        self.calls = collections.Counter()
+        self.lock = threading.Lock()
+        with open(fixture) as source:
+            self.fixture = source.read()
+        super().__init__(("127.0.0.1", 0), ProviderHandler)
+
+    def answer(self):
+        recorded = datetime.date.fromisoformat(json.loads(self.fixture)["daily"]["time"][0])
+        today = (datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(hours=3)).date()
+        text = self.fixture
+        for day in reversed(range(7)):
+            text = text.replace((recorded + datetime.timedelta(days=day)).isoformat(),
+                                (today + datetime.timedelta(days=day)).isoformat())
+        return text.encode()
+
+
+class ProviderHandler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def do_GET(self):
+        query = urllib.parse.parse_qs(urllib.parse.urlparse(self.path).query)
+        place = (round(float(query["latitude"][0]), 4), round(float(query["longitude"][0]), 4))
+        with self.server.lock:
+            self.server.calls[place] += 1
+        body = self.server.answer()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *arguments):
+        pass
+
+
+class Site:
+    def __init__(self, bin_dir, source_dir):
+        self.bin_dir = bin_dir
+        self.source_dir = source_dir
+        self.work = tempfile.mkdtemp(prefix="velmaro-site-")
+        os.chmod(self.work, 0o755)
+        self.services = {}
+        self.processes = []
+        self.provider = Provider(f"{source_dir}/tests/data/open-meteo/moscow-7-days.json")
+        threading.Thread(target=self.provider.serve_forever, daemon=True).start()
+        self.service_port = free_port(SERVICES)
+        self.front_port = free_port(["127.0.0.1"])
+        self.front = f"http://127.0.0.1:{self.front_port}"
+        self.places = self.read_places()
+
+    def read_places(self):
+        """Each station's place as the provider is asked for it."""
+        places = {}
+        with open(f"{self.source_dir}/assets/stations.csv") as catalogue:
+            next(catalogue)
+            for line in catalogue:
+                code, latitude, longitude, _ = line.strip().split(",")
+                places[code] = (round(float(latitude), 4), round(float(longitude), 4))
+        return places
+
+    def close(self):
+        # nginx's workers outlive a killed master: it is asked to stop, and stops them.
+        for process in self.processes:
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self.provider.shutdown()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def start_service(self, address):
+        log = open(f"{self.work}/service-{address}.log", "a")
+        process = subprocess.Popen(
+            [f"{self.bin_dir}/velmaro-forecast-service", "--listen", address,
+             "--port", str(self.service_port),
+             "--upstream", f"http://127.0.0.1:{self.provider.server_address[1]}",
+             "--upstream-per-minute", "100000", "--upstream-per-day", "1000000",
+             "--stations", f"{self.source_dir}/assets/stations.csv",
+             "--city-list", f"{self.source_dir}/assets/mclist.dat"],
+            stdout=log, stderr=subprocess.STDOUT)
+        self.processes.append(process)
+        self.services[address] = process
+        wait_for(f"the service on {address}", 10, lambda: "listening on" in self.log(address))
+
+    def log(self, address):
+        with open(f"{self.work}/service-{address}.log", errors="replace") as log:
+            return log.read()
+
+    def stations_served_by(self, address):
+        return set(re.findall(r"station=(\S+) cache=miss", self.log(address)))
+
+    def start_front(self, cache="cache"):
+        """nginx with the shipped configuration, its ports and paths the test's."""
+        with open(f"{self.source_dir}/assets/site/velmaro-site.conf") as shipped:
+            site = shipped.read()
+        site = site.replace(":8766 ", f":{self.service_port} ")
+        site = site.replace("listen 8765;", f"listen 127.0.0.1:{self.front_port};")
+        site = site.replace("/var/cache/nginx/velmaro", f"{self.work}/{cache}")
+        site = site.replace("/var/log/nginx/velmaro-site.log", f"{self.work}/access.log")
+        check(site.count(f":{self.service_port} ") == 3 and str(self.front_port) in site,
+              "the shipped configuration no longer has the ports the test rewrites")
+        with open(f"{self.work}/velmaro-site.conf", "w") as out:
+            out.write(site)
+        # Started as root, nginx's worker runs as another user, who must write there.
+        os.mkdir(f"{self.work}/{cache}")
+        os.chmod(f"{self.work}/{cache}", 0o777)
+        with open(f"{self.work}/nginx.conf", "w") as conf:
+            conf.write(f"daemon off;\nworker_processes 1;\npid {self.work}/nginx.pid;\n"
+                       f"error_log {self.work}/nginx-error.log;\n"
+                       "events { worker_connections 1024; }\n"
+                       f"http {{\n client_body_temp_path {self.work}/body;\n"
+                       f" proxy_temp_path {self.work}/proxy;\n"
+                       f" include {self.work}/velmaro-site.conf;\n}}\n")
+        self.nginx = subprocess.Popen(
+            ["nginx", "-e", f"{self.work}/nginx-error.log", "-c", f"{self.work}/nginx.conf"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+        self.processes.append(self.nginx)
+        wait_for("nginx", 10, lambda: self.get("/health")[0] != 0)
+
+    def stop_front(self):
+        self.nginx.terminate()
+        self.nginx.wait()
+
+    def reaching(self, code):
+        """A request for a station that the front's cache does not answer."""
+        self.counter = getattr(self, "counter", 0) + 1
+        return self.get(f"/rppr.php?s={code}&n={self.counter}")
+
+    def get(self, target):
+        """Status and body of one request to the front; (0, b"") when it fails."""
+        return self.fetch(self.front + target)
+
+    @staticmethod
+    def fetch(url):
+        """Status and body of one request; (0, b"") when it fails."""
+        parts = urllib.parse.urlsplit(url)
+        try:
+            connection = http.client.HTTPConnection(parts.hostname, parts.port, timeout=30)
+            connection.request("GET", parts.path + ("?" + parts.query if parts.query else ""))
+            answer = connection.getresponse()
+            return answer.status, answer.read()
+        except OSError:
+            return 0, b""
+
+    def refresh(self):
+        """The program's refresh, built for the front's address."""
+        folder = f"{self.work}/program"
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(f"{self.bin_dir}/refresh_probe", folder)
+        shutil.copy(f"{self.source_dir}/assets/mclist.dat", folder)
+        env = dict(os.environ, HOME=f"{self.work}/home", XDG_CONFIG_HOME=f"{self.work}/home/.config")
+        return subprocess.run([f"{folder}/refresh_probe", self.front], env=env,
+                              capture_output=True, text=True, timeout=120)
