@@ -192,8 +192,8 @@ MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const 
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
         const std::size_t headBytes = head != nullptr ? head->header_size : 0;
         const std::size_t limit = server->limits.maxRequestBytes;
-        if (HasChunkedBody(request) ||
-            ContentLength(request).value_or(0) > limit - std::min(limit, headBytes))
+        if (HasChunkedBody(request) || headBytes > limit ||
+            ContentLength(request).value_or(0) > limit - headBytes)
             return RefuseTooLarge(*exchange);
         return MHD_YES;
     }

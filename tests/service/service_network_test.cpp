@@ -118,7 +118,8 @@ TEST_F(ServiceNetworkTest, TheSizeLimitCountsHeadersAndBodyToTheByte) {
     for (const auto& [headerBytes, total, status] :
          {std::tuple{48 * 1024, 80 * 1024, 413}, std::tuple{48 * 1024, kLimit, 200},
           std::tuple{48 * 1024, kLimit + 1, 413}, std::tuple{1024, kLimit, 200},
-          std::tuple{1024, kLimit + 1, 413}}) {
+          std::tuple{1024, kLimit + 1, 413}, std::tuple{kLimit, kLimit, 200},
+          std::tuple{kLimit + 1, kLimit + 1, 413}}) {
         Connection connection(port_);
         ASSERT_TRUE(connection.Connected());
         connection.Send(request(std::size_t(headerBytes), std::size_t(total)));
