@@ -55,8 +55,10 @@ std::string AnswerFromToday() {
     for (int pass = 0; pass < 2; ++pass)
         for (int d = 0; d < 7; ++d) {
             const std::string mark = "@" + std::to_string(d) + "@";
-            const std::string from = pass == 0 ? velmaro::service::IsoDate(year_month_day{recorded + days{d}}) : mark;
-            const std::string to = pass == 0 ? mark : velmaro::service::IsoDate(year_month_day{today + days{d}});
+            const std::string from =
+                pass == 0 ? velmaro::service::IsoDate(year_month_day{recorded + days{d}}) : mark;
+            const std::string to =
+                pass == 0 ? mark : velmaro::service::IsoDate(year_month_day{today + days{d}});
             for (std::size_t at; (at = json.find(from)) != std::string::npos;)
                 json.replace(at, from.size(), to);
         }
@@ -66,13 +68,14 @@ std::string AnswerFromToday() {
 // The provider's calls by the latitude asked for.
 struct Provider {
     Provider() {
-        server.Get("/v1/forecast", [this](const httplib::Request& request, httplib::Response& response) {
-            {
-                const std::lock_guard lock(mutex);
-                ++calls[request.get_param_value("latitude")];
-            }
-            response.set_content(answer, "application/json");
-        });
+        server.Get("/v1/forecast",
+                   [this](const httplib::Request& request, httplib::Response& response) {
+                       {
+                           const std::lock_guard lock(mutex);
+                           ++calls[request.get_param_value("latitude")];
+                       }
+                       response.set_content(answer, "application/json");
+                   });
         port = server.bind_to_any_port("127.0.0.1");
         FUZZ_CHECK(port > 0);
         thread = std::thread([this] { server.listen_after_bind(); });
@@ -221,9 +224,10 @@ Step MakeStep(Script& script, unsigned number) {
             step.target = "/health?" + tag;
             const std::size_t wanted = kLimit - 2048 + script.Size() % 8192;
             const std::string start = head("GET", "X-Filler: ");
-            step.bytes = start.substr(0, start.size() - 2) +
-                         std::string(wanted > start.size() + 4 ? wanted - start.size() - 2 : 1, 'h') +
-                         "\r\n\r\n";
+            step.bytes =
+                start.substr(0, start.size() - 2) +
+                std::string(wanted > start.size() + 4 ? wanted - start.size() - 2 : 1, 'h') +
+                "\r\n\r\n";
             step.closes = step.bytes.size() > kLimit;
             step.status = step.closes ? 413 : 200;
             step.bodyStart = step.closes ? "" : "ok\n";
@@ -241,7 +245,8 @@ struct Answer {
 std::optional<Answer> TakeAnswer(std::string& stream) {
     while (true) {
         const std::size_t headEnd = stream.find("\r\n\r\n");
-        if (headEnd == std::string::npos || stream.compare(0, 9, "HTTP/1.1 ") != 0) return std::nullopt;
+        if (headEnd == std::string::npos || stream.compare(0, 9, "HTTP/1.1 ") != 0)
+            return std::nullopt;
         const int status = std::stoi(stream.substr(9, 3));
         if (status == 100) {  // the interim answer the client asked for
             stream.erase(0, headEnd + 4);
