@@ -48,6 +48,20 @@ desktop-file-validate "$work/root/usr/share/applications/io.github.velmaro.Velma
 test -L "$work/root/usr/bin/velmaro" || fail "no velmaro link on the PATH"
 grep -q "ExecStart=/usr/lib/velmaro/velmaro-forecast-service" \
   "$work/root/usr/lib/systemd/user/velmaro-forecast-service.service" || fail "no systemd user unit"
+site_unit="$work/root/usr/lib/systemd/system/velmaro-forecast-service@.service"
+grep -q "ExecStart=/usr/lib/velmaro/velmaro-forecast-service --listen %i" "$site_unit" \
+  || fail "no template unit for a site's services"
+test -s "$work/root/usr/share/velmaro/site/velmaro-site.conf" || fail "no nginx configuration for a site"
+# Both units as systemd reads them, their command the packaged one: not a word it ignores.
+if command -v systemd-analyze >/dev/null; then
+  mkdir "$work/units"
+  for unit in "$work/root/usr/lib/systemd/user/velmaro-forecast-service.service" "$site_unit"; do
+    name=$(basename "$unit")
+    sed "s|/usr/lib/velmaro/|$work/root/usr/lib/velmaro/|" "$unit" >"$work/units/${name/@./@127.0.0.2.}"
+  done
+  verdict=$(cd "$work/units" && systemd-analyze verify --man=no ./*.service 2>&1) \
+    && [[ -z "$verdict" ]] || fail "systemd finds fault with the units: $verdict"
+fi
 postinst=$(dpkg-deb --ctrl-tarfile "$work"/source/build/package/velmaro-forecast-service_*.deb |
   tar -xOf - ./postinst)
 grep -q "deb-systemd-helper --user enable 'velmaro-forecast-service.service'" <<<"$postinst" \

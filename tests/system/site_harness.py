@@ -59,11 +59,12 @@ def free_port(addresses):
 
 class Provider(http.server.ThreadingHTTPServer):
     """Answers every forecast request with seven days from today, three hours east of
-    UTC, and counts the calls by the place asked for."""
+    UTC, and counts the calls by the place asked for; while `down`, with 500."""
     daemon_threads = True
 
     def __init__(self, fixture):
         self.calls = collections.Counter()
+        self.down = False  # every call answered with 500, as in an outage
         self.lock = threading.Lock()
         with open(fixture) as source:
             self.fixture = source.read()
@@ -83,6 +84,11 @@ class ProviderHandler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
     def do_GET(self):
+        if self.server.down:
+            self.send_response(500)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         query = urllib.parse.parse_qs(urllib.parse.urlparse(self.path).query)
         place = (round(float(query["latitude"][0]), 4), round(float(query["longitude"][0]), 4))
         with self.server.lock:
@@ -136,16 +142,32 @@ class Site:
         self.provider.shutdown()
         shutil.rmtree(self.work, ignore_errors=True)
 
+    def unit_command(self, address):
+        """The template unit's ExecStart for the instance `address`, with the test's port
+        and, as the site's options, the stand-in provider."""
+        with open(f"{self.source_dir}/assets/site/velmaro-forecast-service@.service.in") as unit:
+            line = next(l for l in unit if l.startswith("ExecStart="))
+        words = line[len("ExecStart="):].split()
+        check("$VELMARO_SITE_OPTIONS" in words and "8766" in words,
+              f"the template unit's command is no longer the one the test rewrites: {line}")
+        options = ["--upstream", f"http://127.0.0.1:{self.provider.server_address[1]}",
+                   "--upstream-per-minute", "100000", "--upstream-per-day", "1000000",
+                   "--stations", f"{self.source_dir}/assets/stations.csv",
+                   "--city-list", f"{self.source_dir}/assets/mclist.dat"]
+        command = []
+        for word in words:
+            if word == "$VELMARO_SITE_OPTIONS":
+                command += options
+            else:
+                command.append(word.replace("@VELMARO_SERVICE_BINARY@",
+                                            f"{self.bin_dir}/velmaro-forecast-service")
+                               .replace("%i", address).replace("8766", str(self.service_port)))
+        return command
+
     def start_service(self, address):
         log = open(f"{self.work}/service-{address}.log", "a")
-        process = subprocess.Popen(
-            [f"{self.bin_dir}/velmaro-forecast-service", "--listen", address,
-             "--port", str(self.service_port),
-             "--upstream", f"http://127.0.0.1:{self.provider.server_address[1]}",
-             "--upstream-per-minute", "100000", "--upstream-per-day", "1000000",
-             "--stations", f"{self.source_dir}/assets/stations.csv",
-             "--city-list", f"{self.source_dir}/assets/mclist.dat"],
-            stdout=log, stderr=subprocess.STDOUT)
+        process = subprocess.Popen(self.unit_command(address), stdout=log,
+                                   stderr=subprocess.STDOUT)
         self.processes.append(process)
         self.services[address] = process
         wait_for(f"the service on {address}", 10, lambda: "listening on" in self.log(address))

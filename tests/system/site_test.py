@@ -13,6 +13,8 @@ rewritten for the test.
 - a service killed with SIGKILL during a steady stream of requests: no client sees an
   error or an empty answer, and only its stations are asked of the provider again;
   when it comes back, its stations do too;
+- the provider down: the stations the services hold are still served through the
+  front, and the others get 503;
 - every service down: the front answers 503 for what it holds no fresh answer for,
   and the program says it cannot connect.
 Requests meant to reach the services carry a parameter of their own (n=...), which the
@@ -104,6 +106,35 @@ def a_killed_service_loses_nothing(site):
     print(f"{victim} came back, and its stations to it")
 
 
+def an_outage_of_the_provider(site):
+    """The provider down: the forecasts the services hold are still served through the
+    front, while stations none holds get 503. nginx must not take those 503s for
+    failures of the copies and leave them all alone."""
+    for address in SERVICES:  # with empty caches
+        site.services[address].terminate()
+        site.services[address].wait()
+        site.start_service(address)
+    codes = sorted(site.places)
+    held, fresh = codes[:40], codes[40:80]
+    for code in held:
+        check(site.reaching(code)[0] == 200, f"station {code} not served")
+    site.provider.down = True
+    failed = collections.Counter()
+    until = time.monotonic() + 3
+    while time.monotonic() < until:
+        for code in held + fresh[:4]:
+            status, body = site.reaching(code)
+            if (status, bool(body) or code not in held) != ((200, True) if code in held
+                                                            else (503, True)):
+                failed[code, status] += 1
+        fresh = fresh[4:] + fresh[:4]
+    site.provider.down = False
+    check(not failed, f"{sum(failed.values())} answers not as they should be while the provider "
+          f"was down, e.g. {list(failed)[:3]}")
+    print("the provider down: the services' forecasts still served through the front, "
+          "other stations 503")
+
+
 def every_service_down(site):
     """The front serves the answers it holds while they are fresh; it starts here
     with an empty cache, as after its own restart."""
@@ -131,7 +162,8 @@ def main():
             site.start_service(address)
         site.start_front()
         for scenario in (the_program_gets_its_forecast, one_call_per_station,
-                         a_killed_service_loses_nothing, every_service_down):
+                         a_killed_service_loses_nothing, an_outage_of_the_provider,
+                         every_service_down):
             print(f"site: {scenario.__name__}", flush=True)
             scenario(site)
         print("site: passed")
