@@ -165,12 +165,16 @@ class Site:
         return command
 
     def start_service(self, address):
-        log = open(f"{self.work}/service-{address}.log", "a")
+        """A copy on `address`, ready once it says that it listens, anew after a restart."""
+        path = f"{self.work}/service-{address}.log"
+        started_before = self.log(address).count("listening on") if os.path.exists(path) else 0
+        log = open(path, "a")
         process = subprocess.Popen(self.unit_command(address), stdout=log,
                                    stderr=subprocess.STDOUT)
         self.processes.append(process)
         self.services[address] = process
-        wait_for(f"the service on {address}", 10, lambda: "listening on" in self.log(address))
+        wait_for(f"the service on {address}", 10,
+                 lambda: self.log(address).count("listening on") > started_before)
 
     def log(self, address):
         with open(f"{self.work}/service-{address}.log", errors="replace") as log:
