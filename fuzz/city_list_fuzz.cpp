@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "fuzz_support.h"
-#include "settings/city_list.h"
+#include "stations/city_list.h"
 #include "text/windows1251.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "fuzz_support.h"
-#include "settings/file_io.h"
+#include "platform/file_io.h"
 #include "settings/ini_file.h"
 #include "text/windows1251.h"
 

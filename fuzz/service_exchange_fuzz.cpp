@@ -33,8 +33,8 @@
 #include "forecast_source.h"
 #include "fuzz_support.h"
 #include "http_server.h"
+#include "platform/file_io.h"
 #include "service_metrics.h"
-#include "settings/file_io.h"
 #include "worker_pool.h"
 
 namespace {
@@ -115,7 +115,7 @@ struct Log {
 
 struct Service {
     Service() {
-        velmaro::service::StationLocations stations;
+        velmaro::StationLocations stations;
         for (std::size_t i = 0; i < kStations.size(); ++i)
             stations[kStations[i]] = {50.0 + double(i), 30.0, 100};
         velmaro::service::OpenMeteoAccess access;
@@ -141,7 +141,7 @@ struct Service {
     Provider provider;
     velmaro::service::ServiceMetrics metrics;
     std::unique_ptr<velmaro::service::ForecastSource> source;
-    velmaro::service::StationNames names;
+    velmaro::StationNames names;
     velmaro::service::WorkerPool waits{2, 64};
     std::unique_ptr<velmaro::service::ForecastRoutes> routes;
     std::unique_ptr<HttpServer> server;

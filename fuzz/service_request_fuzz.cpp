@@ -32,13 +32,13 @@ struct Service {
     }
 
     static std::unique_ptr<velmaro::service::ForecastSource> MakeSource() {
-        velmaro::service::StationLocations stations;
+        velmaro::StationLocations stations;
         stations["27612"] = {55.83, 37.62, 156};
         return velmaro::service::MakeGeneratedSource(stations);
     }
 
     std::unique_ptr<velmaro::service::ForecastSource> source;
-    velmaro::service::StationNames names;
+    velmaro::StationNames names;
     velmaro::service::WorkerPool waits{2, 16};
     velmaro::service::ForecastRoutes routes;
     velmaro::service::HttpServer server;

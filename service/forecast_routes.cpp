@@ -6,7 +6,7 @@
 
 #include "forecast_formats.h"
 #include "pictograms.h"
-#include "settings/default_station.h"
+#include "stations/default_station.h"
 
 namespace velmaro::service {
 namespace {

@@ -7,12 +7,10 @@
 
 #include "forecast_source.h"
 #include "http_server.h"
+#include "stations/station_catalogue.h"
 #include "worker_pool.h"
 
 namespace velmaro::service {
-
-// Station code to the name the city list gives it, UTF-8.
-using StationNames = std::map<std::string, std::string>;
 
 // The program's requests: the payload and the week page tail (/rppr.php), the
 // official text (/rpprof.php) and the week pages (/forecasts, /forecasts5000/CODE);

@@ -12,7 +12,7 @@
 #include "forecast_formats.h"
 #include "proxy_choice.h"
 #include "service_metrics.h"
-#include "station_catalogue.h"
+#include "stations/station_catalogue.h"
 #include "upstream_budget.h"
 
 namespace velmaro::service {

@@ -22,14 +22,14 @@
 #include "own_service/own_service_folder.h"
 #include "own_service/service_record.h"
 #include "parent_console.h"
+#include "platform/file_io.h"
+#include "platform/file_locations.h"
+#include "platform/program_directory.h"
 #include "proxy_choice.h"
 #include "service_metrics.h"
 #include "service_options.h"
-#include "settings/city_list.h"
-#include "settings/file_io.h"
-#include "settings/file_locations.h"
-#include "settings/program_directory.h"
-#include "station_catalogue.h"
+#include "stations/city_list.h"
+#include "stations/station_catalogue.h"
 #include "stop_request.h"
 #include "system_proxy.h"
 #include "text/ascii_case.h"
@@ -49,21 +49,6 @@ constexpr unsigned kWaitingThreads = 32;
 constexpr std::size_t kMostQueuedWaits = 1024;
 // How long a stop waits for the requests in flight.
 constexpr std::chrono::seconds kStopGrace{5};
-
-// Station code (Windows-1251 bytes) to its name in UTF-8. Throws when the list is
-// missing or empty.
-StationNames LoadStationNames(const std::filesystem::path& path) {
-    const auto list = velmaro::LoadCityList(path);
-    if (!list) throw std::runtime_error("cannot read the city list " + velmaro::PathText(path));
-    StationNames names;
-    velmaro::FieldList fields;
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(list->Lines.size()); ++i) {
-        const std::string code = velmaro::CodeAt(*list, i, fields);
-        if (!code.empty()) names.emplace(code, velmaro::ToUtf8(velmaro::NameAt(*list, i, fields)));
-    }
-    if (names.empty()) throw std::runtime_error("no stations in " + velmaro::PathText(path));
-    return names;
-}
 
 // The subscription key from its file or the environment; empty: the free API.
 // Throws when the file cannot be read or the key is not one.
@@ -191,12 +176,12 @@ int main(int argc, char** argv) {
         std::cout << LogSafe(line) << std::endl;
     };
     ServiceMetrics metrics;
-    StationNames names;
+    velmaro::StationNames names;
     std::unique_ptr<ForecastSource> source;
     std::string upstream = options.upstream;
     try {
-        if (!options.cityList.empty()) names = LoadStationNames(options.cityList);
-        StationLocations stations = LoadStationLocations(options.stations);
+        if (!options.cityList.empty()) names = velmaro::LoadStationNames(options.cityList);
+        velmaro::StationLocations stations = velmaro::LoadStationLocations(options.stations);
         if (options.provider == Provider::Generated) {
             source = MakeGeneratedSource(std::move(stations));
         } else {

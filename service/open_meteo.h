@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "forecast_day.h"
-#include "station_catalogue.h"
+#include "stations/station_catalogue.h"
 
 namespace velmaro::service {
 

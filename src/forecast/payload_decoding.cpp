@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "settings/default_station.h"
+#include "stations/default_station.h"
 #include "text/base64.h"
 #include "text/windows1251.h"
 

@@ -10,7 +10,7 @@
 #include "own_service/loopback_owner.h"
 #include "own_service/service_lock.h"
 #include "own_service/service_record.h"
-#include "settings/file_io.h"
+#include "platform/file_io.h"
 #include "text/white_space.h"
 
 namespace velmaro {

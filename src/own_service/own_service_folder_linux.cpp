@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "own_service/own_service_folder.h"
-#include "settings/user_config_directory.h"
+#include "platform/user_config_directory.h"
 
 namespace velmaro {
 namespace {

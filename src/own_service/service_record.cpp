@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "settings/file_io.h"
+#include "platform/file_io.h"
 #include "text/white_space.h"
 
 namespace velmaro {

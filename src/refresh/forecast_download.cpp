@@ -1,6 +1,6 @@
 #include "refresh/forecast_download.h"
 
-#include "settings/default_station.h"
+#include "stations/default_station.h"
 #include "text/field_list.h"
 #include "text/utf8.h"
 #include "text/windows1251.h"

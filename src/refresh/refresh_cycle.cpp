@@ -5,9 +5,9 @@
 #include "forecast/payload_decoding.h"
 #include "own_service/own_service.h"
 #include "refresh/forecast_download.h"
-#include "settings/city_list.h"
 #include "settings/secret.h"
 #include "settings/settings.h"
+#include "stations/city_list.h"
 #include "text/utf8.h"
 #include "text/windows1251.h"
 

@@ -9,8 +9,8 @@
 #include "build_config.h"
 #include "own_service/own_service.h"
 #include "own_service/own_service_folder.h"
-#include "settings/file_io.h"
-#include "settings/program_directory.h"
+#include "platform/file_io.h"
+#include "platform/program_directory.h"
 #include "text/ascii_case.h"
 #include "text/utf8.h"
 

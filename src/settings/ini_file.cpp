@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "settings/file_io.h"
+#include "platform/file_io.h"
 #include "text/lines.h"
 #include "text/white_space.h"
 #include "text/windows1251.h"

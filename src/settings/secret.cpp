@@ -1,6 +1,6 @@
 #include "settings/secret.h"
 
-#include "settings/file_io.h"
+#include "platform/file_io.h"
 #include "settings/user_seal.h"
 #include "text/base64.h"
 #include "text/utf8.h"

@@ -9,10 +9,10 @@
 
 #include <sodium.h>
 
-#include "settings/file_io.h"
-#include "settings/posix_files.h"
+#include "platform/file_access_linux.h"
+#include "platform/file_io.h"
+#include "platform/user_config_directory.h"
 #include "settings/secret.h"
-#include "settings/user_config_directory.h"
 #include "settings/user_seal.h"
 #include "text/utf8.h"
 

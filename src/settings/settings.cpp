@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "settings/file_io.h"
+#include "platform/file_io.h"
 #include "settings/ini_file.h"
 #include "settings/secret.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "settings/default_station.h"
+#include "stations/default_station.h"
 
 namespace velmaro {
 

@@ -16,10 +16,10 @@
 #include <QStringListModel>
 #include <QTabWidget>
 
-#include "settings/autostart.h"
-#include "settings/city_list.h"
+#include "platform/autostart.h"
 #include "settings/secret.h"
 #include "settings/settings.h"
+#include "stations/city_list.h"
 #include "ui/enter_key.h"
 #include "ui/handler_guard.h"
 #include "ui/pictures.h"

@@ -10,7 +10,7 @@
 
 #include "forecast/forecast_state.h"
 #include "forecast/forecast_view.h"
-#include "schedule/boot_clock.h"
+#include "platform/boot_clock.h"
 #include "schedule/hourly_schedule.h"
 #include "ui/accessibility.h"
 #include "ui/message_boxes.h"

@@ -8,8 +8,8 @@
 #include <QUrl>
 
 #include "forecast/forecast_state.h"
+#include "platform/boot_clock.h"
 #include "refresh/refresh_cycle.h"
-#include "schedule/boot_clock.h"
 #include "ui/message_boxes.h"
 
 namespace velmaro {

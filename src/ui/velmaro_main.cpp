@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 
-#include "settings/file_locations.h"
+#include "platform/file_locations.h"
 #include "ui/Unit2.h"
 #include "ui/application.h"
 #include "ui/fonts.h"

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_forecast_view.h"
-#include "settings/city_list.h"
 #include "settings/settings.h"
+#include "stations/city_list.h"
 #include "temp_home.h"
 #include "test_server.h"
 #include "text/base64.h"

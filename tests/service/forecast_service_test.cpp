@@ -11,12 +11,12 @@
 #include "forecast/payload_decoding.h"
 #include "forecast_formats.h"
 #include "forecast_generator.h"
+#include "platform/file_io.h"
 #include "refresh/forecast_client.h"
 #include "refresh/refresh_cycle.h"
 #include "service_process.h"
-#include "settings/city_list.h"
-#include "settings/file_io.h"
-#include "station_catalogue.h"
+#include "stations/city_list.h"
+#include "stations/station_catalogue.h"
 #include "temp_home.h"
 #include "test_server.h"
 #include "text/utf8.h"
@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 TEST(ForecastGenerator, EveryShippedStationDecodesToThreeDaysFromToday) {
     const auto list = LoadCityList(VELMARO_SHIPPED_CITY_LIST);
     ASSERT_TRUE(list.has_value());
-    const auto stations = service::LoadStationLocations(VELMARO_SHIPPED_STATIONS);
+    const auto stations = LoadStationLocations(VELMARO_SHIPPED_STATIONS);
     const auto today = service::LocalToday();
     FieldList lineFields;
     FieldList payloadFields;
@@ -59,11 +59,11 @@ TEST(ForecastGenerator, IsStableForOneStationAndDay) {
 }
 
 TEST(StationCatalogue, ReadsTheShippedFileAndRefusesMalformedLines) {
-    const auto stations = service::LoadStationLocations(VELMARO_SHIPPED_STATIONS);
+    const auto stations = LoadStationLocations(VELMARO_SHIPPED_STATIONS);
     EXPECT_DOUBLE_EQ(stations.at("27612").latitude, 55.83);
     EXPECT_DOUBLE_EQ(stations.at("27612").longitude, 37.62);
     EXPECT_DOUBLE_EQ(stations.at("27612").altitude, 156);
-    EXPECT_THROW(service::LoadStationLocations("/nonexistent/stations.csv"), std::runtime_error);
+    EXPECT_THROW(LoadStationLocations("/nonexistent/stations.csv"), std::runtime_error);
 }
 
 class GeneratedServiceTest : public ServiceProcessTest {

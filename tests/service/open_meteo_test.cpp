@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/file_io.h"
+#include "platform/file_io.h"
 
 namespace velmaro::service {
 namespace {

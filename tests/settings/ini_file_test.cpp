@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/file_io.h"
+#include "platform/file_io.h"
 #include "temp_home.h"
 
 namespace velmaro {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "forecast/forecast_view.h"
+#include "platform/file_locations.h"
 #include "refresh/refresh_cycle.h"
 #include "refresh/service_endpoint.h"
-#include "settings/file_locations.h"
 #include "text/utf8.h"
 
 namespace {

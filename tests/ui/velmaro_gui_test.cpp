@@ -16,7 +16,7 @@
 #include <QTimer>
 
 #include "gui_fixture.h"
-#include "settings/file_io.h"
+#include "platform/file_io.h"
 #include "settings/secret.h"
 #include "settings/settings.h"
 #include "ui/Unit1.h"

@@ -11,15 +11,17 @@ git rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "check-layers: not
 declare -A allowed=(
   [src]=""
   [src/text]="text"
-  [src/settings]="settings text"
+  [src/platform]="platform"
+  [src/stations]="stations platform text"
+  [src/settings]="settings stations platform text"
   [src/schedule]="schedule"
-  [src/forecast]="forecast settings text"
-  [src/own_service]="own_service settings text"
+  [src/forecast]="forecast stations text"
+  [src/own_service]="own_service platform text"
   [src/http]="http"
-  [src/refresh]="refresh forecast own_service settings text http"
-  [src/ui]="ui refresh forecast settings schedule text"
+  [src/refresh]="refresh forecast own_service settings stations platform text http"
+  [src/ui]="ui refresh forecast settings stations platform schedule text"
   [src/app]="ui forecast"
-  [service]="forecast own_service settings text http"
+  [service]="forecast own_service settings stations platform text http"
 )
 
 status=0

@@ -1,8 +1,8 @@
-#include "settings/city_list.h"
+#include "stations/city_list.h"
 
 #include <system_error>
 
-#include "settings/file_io.h"
+#include "platform/file_io.h"
 #include "text/lines.h"
 #include "text/windows1251.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/default_station.h"
+#include "stations/default_station.h"
 #include "text/field_list.h"
 
 namespace velmaro {

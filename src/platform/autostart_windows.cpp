@@ -1,8 +1,8 @@
 #include <windows.h>
 #include <string>
 
-#include "settings/autostart.h"
-#include "settings/program_directory.h"
+#include "platform/autostart.h"
+#include "platform/program_directory.h"
 
 namespace velmaro {
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "settings/user_config_directory.h"
+#include "platform/user_config_directory.h"
 
 namespace velmaro {
 

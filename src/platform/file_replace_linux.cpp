@@ -8,8 +8,8 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "settings/file_io.h"
-#include "settings/posix_files.h"
+#include "platform/file_access_linux.h"
+#include "platform/file_io.h"
 
 namespace velmaro {
 namespace {

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "schedule/boot_clock.h"
+#include "platform/boot_clock.h"
 
 namespace velmaro {
 

@@ -1,4 +1,4 @@
-#include "settings/program_directory.h"
+#include "platform/program_directory.h"
 
 #include <windows.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "settings/city_list.h"
+#include "stations/city_list.h"
 
 #include <string>
 #include <vector>

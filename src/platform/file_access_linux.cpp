@@ -1,4 +1,4 @@
-#include "settings/posix_files.h"
+#include "platform/file_access_linux.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

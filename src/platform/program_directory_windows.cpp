@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <array>
 
-#include "settings/program_directory.h"
+#include "platform/program_directory.h"
 
 namespace velmaro {
 

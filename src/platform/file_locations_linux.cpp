@@ -1,11 +1,11 @@
-#include "settings/file_locations_linux.h"
+#include "platform/file_locations_linux.h"
 
 #include <system_error>
 
 #include "build_config.h"
-#include "settings/posix_files.h"
-#include "settings/program_directory.h"
-#include "settings/user_config_directory.h"
+#include "platform/file_access_linux.h"
+#include "platform/program_directory.h"
+#include "platform/user_config_directory.h"
 
 namespace velmaro {
 namespace {

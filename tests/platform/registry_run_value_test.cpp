@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/autostart.h"
+#include "platform/program_directory.h"
 #include "scratch_current_user.h"
-#include "settings/autostart.h"
-#include "settings/program_directory.h"
 
 namespace velmaro {
 namespace {

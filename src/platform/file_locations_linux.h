@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "settings/file_locations.h"
+#include "platform/file_locations.h"
 
 namespace velmaro {
 

@@ -2,11 +2,11 @@
 #include <string>
 #include <system_error>
 
-#include "settings/autostart.h"
-#include "settings/desktop_entry.h"
-#include "settings/file_io.h"
-#include "settings/program_directory.h"
-#include "settings/user_config_directory.h"
+#include "platform/autostart.h"
+#include "platform/desktop_entry.h"
+#include "platform/file_io.h"
+#include "platform/program_directory.h"
+#include "platform/user_config_directory.h"
 
 namespace velmaro {
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/file_locations_linux.h"
+#include "platform/file_locations_linux.h"
 
 #include <filesystem>
 #include <sys/stat.h>

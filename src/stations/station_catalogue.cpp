@@ -1,14 +1,16 @@
-#include "station_catalogue.h"
+#include "stations/station_catalogue.h"
 
 #include <charconv>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 
-#include "settings/file_io.h"
+#include "platform/file_io.h"
+#include "stations/city_list.h"
 #include "text/field_list.h"
+#include "text/utf8.h"
 
-namespace velmaro::service {
+namespace velmaro {
 namespace {
 
 bool ParseNumber(std::string_view text, double& value) {
@@ -49,4 +51,17 @@ StationLocations LoadStationLocations(const std::filesystem::path& path) {
     return stations;
 }
 
-}  // namespace velmaro::service
+StationNames LoadStationNames(const std::filesystem::path& path) {
+    const auto list = LoadCityList(path);
+    if (!list) throw std::runtime_error("cannot read the city list " + PathText(path));
+    StationNames names;
+    FieldList fields;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(list->Lines.size()); ++i) {
+        const std::string code = CodeAt(*list, i, fields);
+        if (!code.empty()) names.emplace(code, ToUtf8(NameAt(*list, i, fields)));
+    }
+    if (names.empty()) throw std::runtime_error("no stations in " + PathText(path));
+    return names;
+}
+
+}  // namespace velmaro

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/autostart.h"
-#include "settings/desktop_entry.h"
-#include "settings/file_io.h"
-#include "settings/program_directory.h"
+#include "platform/autostart.h"
+#include "platform/desktop_entry.h"
+#include "platform/file_io.h"
+#include "platform/program_directory.h"
 #include "temp_home.h"
 
 namespace velmaro {

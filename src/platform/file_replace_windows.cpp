@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string>
 
-#include "settings/file_io.h"
+#include "platform/file_io.h"
 
 namespace velmaro {
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/file_io.h"
+#include "platform/file_io.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unordered_map>
 
-namespace velmaro::service {
+namespace velmaro {
 
 struct StationLocation {
     double latitude = 0;
@@ -20,4 +21,11 @@ using StationLocations = std::unordered_map<std::string, StationLocation>;
 // or a line is not four such values.
 StationLocations LoadStationLocations(const std::filesystem::path& path);
 
-}  // namespace velmaro::service
+// Station code to the name the city list gives it, UTF-8.
+using StationNames = std::map<std::string, std::string>;
+
+// The names of the city list (mclist.dat) by their codes (Windows-1251 bytes).
+// Throws std::runtime_error when the list is missing or has no station.
+StationNames LoadStationNames(const std::filesystem::path& path);
+
+}  // namespace velmaro

@@ -1,5 +1,5 @@
-#include "settings/file_locations.h"
-#include "settings/program_directory.h"
+#include "platform/file_locations.h"
+#include "platform/program_directory.h"
 
 namespace velmaro {
 

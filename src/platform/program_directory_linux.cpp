@@ -1,7 +1,7 @@
 #include <array>
 #include <unistd.h>
 
-#include "settings/program_directory.h"
+#include "platform/program_directory.h"
 
 namespace velmaro {
 

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/file_io.h"
+#include "platform/file_io.h"
+#include "platform/user_config_directory.h"
 #include "settings/ini_file.h"
 #include "settings/secret.h"
 #include "settings/settings.h"
-#include "settings/user_config_directory.h"
 #include "temp_home.h"
 #include "text/utf8.h"
 
