@@ -15,18 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         << Bytes(data + indexBytes, size - indexBytes);
 
-    velmaro::FieldList lineFields;
     try {
-        const std::string code = velmaro::ResolveStationCode(index, path, lineFields);
+        const std::string code = velmaro::ResolveStationCode(index, path);
         const auto list = velmaro::LoadCityList(path);
         FUZZ_CHECK(list.has_value());
         if (index >= 0 && index < static_cast<std::int32_t>(list->Lines.size())) {
             const std::u16string& line = list->Lines[static_cast<std::size_t>(index)];
             FUZZ_CHECK(code == velmaro::ToWindows1251(line.substr(0, line.find(u';'))));
         }
-        velmaro::FieldList choiceFields;
-        const velmaro::StationChoices choices =
-            velmaro::LoadStationChoices(index, path, choiceFields);
+        const velmaro::StationChoices choices = velmaro::LoadStationChoices(index, path);
         FUZZ_CHECK(choices.Selected >= -1 &&
                    choices.Selected < static_cast<std::int32_t>(choices.Names.size()));
     } catch (const velmaro::CityListReadError&) {

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "forecast/day_texts.h"
-#include "forecast/weather.h"
 #include "fuzz_support.h"
+#include "protocol/weather.h"
 #include "text/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

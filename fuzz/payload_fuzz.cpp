@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "forecast/payload_decoding.h"
 #include "fuzz_support.h"
+#include "protocol/forecast_payload.h"
+#include "protocol/official_text.h"
 #include "text/base64.h"
 
 namespace {
@@ -37,9 +38,8 @@ std::int32_t WholeNumber(const std::string& field) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes = Bytes(data, size);
-    velmaro::FieldList fields;
     velmaro::WeatherDays days;
-    velmaro::DecodeForecastPayload(Latin1(bytes), fields, days);
+    velmaro::DecodeForecastPayload(Latin1(bytes), days);
 
     std::string ascii(bytes);
     for (char& c : ascii) {
@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (c == '\0') c = '0';
     }
     const std::vector<std::string> expected = Split(ascii);
-    const bool decoded =
-        velmaro::DecodeForecastPayload(Latin1(velmaro::EncodeBase64(ascii)), fields, days);
+    const bool decoded = velmaro::DecodeForecastPayload(Latin1(velmaro::EncodeBase64(ascii)), days);
     FUZZ_CHECK(decoded == (expected.size() >= 27));
     if (!decoded) return 0;
     for (std::size_t d = 0; d < 3; ++d) {

@@ -7,16 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "forecast/day_texts.h"
+#include "protocol/weather.h"
 
 namespace velmaro::service {
 
-// "Метель", the last row of the program's condition table.
-inline constexpr std::int32_t kBlizzardCondition = kConditionCount;
-static_assert(ConditionTexts[kBlizzardCondition - 1] == u"Метель");
-
 // The days the program shows: the payload's, and the fewest a forecast is served with.
-inline constexpr std::size_t kServedDays = 3;
+inline constexpr std::size_t kServedDays = kForecastDays;
 
 // One forecast day as the service serves it, whichever source made it.
 struct ForecastDay {

@@ -7,9 +7,9 @@
 #include <tuple>
 
 #include "forecast/day_texts.h"
-#include "text/base64.h"
+#include "protocol/forecast_payload.h"
+#include "protocol/official_text.h"
 #include "text/utf8.h"
-#include "text/windows1251.h"
 
 namespace velmaro::service {
 namespace {
@@ -49,9 +49,10 @@ std::string Format(const char* format, double a, double b) {
 }
 
 constexpr std::array<const char*, 7> kWeekdays = {"пн", "вт", "ср", "чт", "пт", "сб", "вс"};
-constexpr std::array<const char*, 12> kMonths = {"января",   "февраля", "марта",  "апреля",
-                                                 "мая",      "июня",    "июля",   "августа",
-                                                 "сентября", "октября", "ноября", "декабря"};
+
+std::string MonthOf(std::chrono::year_month_day date) {
+    return ToUtf8(MonthNameGenitive(static_cast<std::int32_t>(unsigned(date.month()))));
+}
 
 const char* WeekdayOf(std::chrono::year_month_day date) {
     return kWeekdays[std::chrono::weekday{std::chrono::sys_days{date}}.iso_encoding() - 1];
@@ -60,7 +61,7 @@ const char* WeekdayOf(std::chrono::year_month_day date) {
 // "пт, 18 декабря".
 std::string DayAndDate(std::chrono::year_month_day date) {
     return std::string(WeekdayOf(date)) + ", " + std::to_string(unsigned(date.day())) + " " +
-           kMonths[unsigned(date.month()) - 1];
+           MonthOf(date);
 }
 
 // Night and day temperatures of every day as two lines with their figures, a date
@@ -165,38 +166,44 @@ std::string IssuedText(std::chrono::sys_seconds issued, int utcOffsetSeconds) {
         std::snprintf(part, sizeof part, ":%02d", std::abs(minutes % 60));
         zone += part;
     }
-    return std::to_string(unsigned(date.day())) + " " + kMonths[unsigned(date.month()) - 1] + ", " +
-           clock + " по времени станции (" + zone + ")";
+    return std::to_string(unsigned(date.day())) + " " + MonthOf(date) + ", " + clock +
+           " по времени станции (" + zone + ")";
 }
 
 }  // namespace
 
 std::string ForecastPayload(const std::vector<ForecastDay>& days) {
     if (days.size() < kServedDays) return {};
-    std::string text;
+    WeatherDays served;
     for (std::size_t i = 0; i < kServedDays; ++i) {
         const ForecastDay& d = days[i];
-        if (i > 0) text.push_back(';');
-        text += IsoDate(d.date);
         // The payload has no mark for an unknown chance of precipitation: it carries 0.
-        for (const int value : {d.nightTemp, d.dayTemp, d.condition, d.windDir, d.windSpeed,
-                                d.precipChance.value_or(0), d.nightPressure, d.dayPressure})
-            text += ";" + std::to_string(value);
+        served[i] = {FromUtf8(IsoDate(d.date)),
+                     d.nightTemp,
+                     d.dayTemp,
+                     d.condition,
+                     d.windDir,
+                     d.windSpeed,
+                     d.precipChance.value_or(0),
+                     d.nightPressure,
+                     d.dayPressure,
+                     {}};
     }
-    return EncodeBase64(text);
+    return EncodeForecastPayload(served);
 }
 
 std::string OfficialText(const std::vector<ForecastDay>& days) {
     if (days.size() < kServedDays) return {};
-    std::u16string text;
+    WeatherDays served;
     for (std::size_t i = 0; i < kServedDays; ++i) {
         const ForecastDay& d = days[i];
         const std::string temps = std::to_string(d.nightTemp) + "..." + std::to_string(d.dayTemp);
-        text += FromUtf8(IsoDate(d.date)) + u"|" + std::u16string(ConditionText(d.condition)) +
-                u". Температура воздуха " + FromUtf8(temps) + u"°, ветер " +
-                WindDirectionText(d.windDir) + u" " + NumberText(d.windSpeed) + u" м/с.|";
+        served[i].Date = FromUtf8(IsoDate(d.date));
+        served[i].Text = std::u16string(ConditionText(d.condition)) + u". Температура воздуха " +
+                         FromUtf8(temps) + u"°, ветер " + WindDirectionText(d.windDir) + u" " +
+                         NumberText(d.windSpeed) + u" м/с.";
     }
-    return ToWindows1251(text);
+    return EncodeOfficialText(served);
 }
 
 std::string PictureTarget(std::int32_t condition) {

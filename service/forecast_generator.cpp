@@ -5,6 +5,8 @@
 #include <numbers>
 #include <string>
 
+#include "protocol/conditions.h"
+
 namespace velmaro::service {
 namespace {
 
@@ -49,15 +51,24 @@ ForecastDay GenerateDay(std::string_view stationCode, double latitude,
 
     const bool cold = day.dayTemp <= 0;
     if (*day.precipChance <= 20) {
-        static constexpr int kDry[] = {5, 6, 7, 16};
+        static constexpr int kDry[] = {kCloudyDry, kPartlyCloudyDry, kFewCloudsDry,
+                                       kCloudyNoMuchPrecipitation};
         day.condition = kDry[roll(8, 0, 3)];
     } else if (day.windSpeed >= 11 && cold) {
-        day.condition = kBlizzardCondition;
+        day.condition = kBlizzard;
     } else if (cold) {
-        static constexpr int kSnow[] = {2, 12, 13, 4};
+        static constexpr int kSnow[] = {kCloudySnow, kPartlyCloudyLightSnow, kCloudyLightSnow,
+                                        kCloudyPrecipitation};
         day.condition = kSnow[roll(8, 0, 3)];
     } else {
-        static constexpr int kRain[] = {1, 3, 8, 9, 10, 11, 14, 15};
+        static constexpr int kRain[] = {kCloudyRain,
+                                        kCloudyRainPossibleHail,
+                                        kCloudyThunderstorm,
+                                        kPartlyCloudyRain,
+                                        kPartlyCloudyLightRain,
+                                        kCloudyLightRain,
+                                        kPartlyCloudyLightPrecipitation,
+                                        kCloudyLightPrecipitation};
         day.condition = kRain[roll(8, 0, 7)];
     }
     return day;

@@ -6,6 +6,8 @@
 
 #include "forecast_formats.h"
 #include "pictograms.h"
+#include "protocol/conditions.h"
+#include "protocol/requests.h"
 #include "stations/default_station.h"
 
 namespace velmaro::service {
@@ -33,21 +35,19 @@ void ForecastRoutes::Answer(const HttpRequest& request, const HttpServer::Reply&
         return;
     }
     const std::string& path = request.path;
-    const std::string station = request.Parameter("s");
-    const std::string weekPages = "/forecasts5000/";
-    if (path == "/rppr.php" && request.HasParameter("itu")) {
-        // The query "itu&s=CODE" asks for the week page tail instead of the payload.
+    const std::string station = request.Parameter(kStationParameter);
+    if (path == kForecastPath && request.HasParameter(kWeekPageTailFlag)) {
         reply(Text(200, source_.Knows(station) ? station : ""));
-    } else if (path == "/rppr.php") {
+    } else if (path == kForecastPath) {
         AnswerWithForecast(request, station, Form::Payload, reply);
-    } else if (path == "/rpprof.php" && station == DefaultStationCode) {
+    } else if (path == kOfficialTextPath && station == DefaultStationCode) {
         AnswerWithForecast(request, station, Form::OfficialText, reply);
-    } else if (path == "/rpprof.php") {
+    } else if (path == kOfficialTextPath) {
         reply({200, "text/plain; charset=windows-1251", {}, {}, {}});
-    } else if (path == "/forecasts") {
+    } else if (path == kFirstWeekPagePath) {
         AnswerWithForecast(request, std::string(DefaultStationCode), Form::WeekPage, reply);
-    } else if (path.starts_with(weekPages)) {
-        const std::string code = path.substr(weekPages.size());
+    } else if (path.starts_with(kWeekPagesPath)) {
+        const std::string code = path.substr(kWeekPagesPath.size());
         if (!source_.Knows(code)) {
             reply({404,
                    kHtml,

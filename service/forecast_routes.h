@@ -12,10 +12,9 @@
 
 namespace velmaro::service {
 
-// The program's requests: the payload and the week page tail (/rppr.php), the
-// official text (/rpprof.php) and the week pages (/forecasts, /forecasts5000/CODE);
-// and /health and /metrics for operators. A request whose answer needs the provider waits on
-// `waits`, kLongestWait at most. All three must outlive the routes.
+// The program's requests (protocol/requests.h): the payload, the week page tail, the
+// official text and the week pages; and /health and /metrics for operators. A request whose answer
+// needs the provider waits on `waits`, kLongestWait at most. All three must outlive the routes.
 class ForecastRoutes {
 public:
     static constexpr std::chrono::seconds kLongestWait{15};

@@ -25,6 +25,7 @@
 #include "platform/file_io.h"
 #include "platform/file_locations.h"
 #include "platform/program_directory.h"
+#include "protocol/requests.h"
 #include "proxy_choice.h"
 #include "service_metrics.h"
 #include "service_options.h"
@@ -207,7 +208,8 @@ int main(int argc, char** argv) {
     std::atomic<unsigned> sessions{0};
     const auto log = [&](const HttpRequest& request, const HttpResponse& response,
                          HttpServer::Delivery delivery) {
-        const auto route = ServiceMetrics::RouteOf(request.path, request.HasParameter("itu"));
+        const auto route =
+            ServiceMetrics::RouteOf(request.path, request.HasParameter(velmaro::kWeekPageTailFlag));
         if (delivery == HttpServer::Delivery::Sent)
             metrics.CountRequest(route, response.status);
         else

@@ -7,6 +7,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "protocol/conditions.h"
+
 namespace velmaro::service {
 namespace {
 
@@ -14,7 +16,7 @@ using nlohmann::json;
 
 constexpr double kMmHgPerHectopascal = 0.750062;
 constexpr std::int32_t kBlizzardWind = 15;  // m/s: snow with this wind is a blizzard
-constexpr std::int32_t kOtherwise = 16;
+constexpr std::int32_t kOtherwise = kCloudyNoMuchPrecipitation;
 
 std::string Number(double value) {
     char text[32];
@@ -93,50 +95,50 @@ std::string OpenMeteoQuery(const StationLocation& station) {
 }
 
 std::int32_t ConditionForWmoCode(int wmoCode, std::int32_t windSpeed) {
-    if (IsSnow(wmoCode) && windSpeed >= kBlizzardWind) return kBlizzardCondition;
+    if (IsSnow(wmoCode) && windSpeed >= kBlizzardWind) return kBlizzard;
     switch (wmoCode) {
         case 0:
         case 1:
-            return 7;
+            return kFewCloudsDry;
         case 2:
-            return 6;
+            return kPartlyCloudyDry;
         case 3:
         case 45:
         case 48:
-            return 5;
+            return kCloudyDry;
         case 51:
         case 53:
         case 55:
         case 61:
-            return 11;
+            return kCloudyLightRain;
         case 56:
         case 57:
-            return 15;
+            return kCloudyLightPrecipitation;
         case 63:
         case 65:
-            return 1;
+            return kCloudyRain;
         case 66:
         case 67:
-            return 4;
+            return kCloudyPrecipitation;
         case 71:
         case 77:
-            return 13;
+            return kCloudyLightSnow;
         case 73:
         case 75:
         case 86:
-            return 2;
+            return kCloudySnow;
         case 80:
-            return 10;
+            return kPartlyCloudyLightRain;
         case 81:
         case 82:
-            return 9;
+            return kPartlyCloudyRain;
         case 85:
-            return 12;
+            return kPartlyCloudyLightSnow;
         case 95:
-            return 8;
+            return kCloudyThunderstorm;
         case 96:
         case 99:
-            return 3;
+            return kCloudyRainPossibleHail;
         default:
             return kOtherwise;
     }

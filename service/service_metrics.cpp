@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "protocol/requests.h"
+
 namespace velmaro::service {
 namespace {
 
@@ -21,9 +23,9 @@ void Header(std::string& text, const char* name, const char* type, const char* h
 }  // namespace
 
 std::string_view ServiceMetrics::RouteOf(std::string_view path, bool weekPageTail) {
-    if (path == "/rppr.php") return weekPageTail ? "week_page_tail" : "payload";
-    if (path == "/rpprof.php") return "official_text";
-    if (path == "/forecasts" || path.starts_with("/forecasts5000/")) return "week_page";
+    if (path == kForecastPath) return weekPageTail ? "week_page_tail" : "payload";
+    if (path == kOfficialTextPath) return "official_text";
+    if (path == kFirstWeekPagePath || path.starts_with(kWeekPagesPath)) return "week_page";
     if (path.starts_with("/pictures/")) return "picture";
     if (path == "/health") return "health";
     if (path == "/metrics") return "metrics";

@@ -35,7 +35,7 @@ std::u16string_view MonthNameGenitive(std::int32_t month) {
 }
 
 std::u16string_view ConditionText(std::int32_t condition) {
-    if (condition < 1 || condition > kConditionCount) return {};
+    if (!IsCondition(condition)) return {};
     return ConditionTexts[static_cast<std::size_t>(condition - 1)];
 }
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "forecast/weather.h"
+#include "protocol/conditions.h"
+#include "protocol/weather.h"
 
 namespace velmaro {
 
@@ -15,8 +16,7 @@ inline constexpr std::array<std::u16string_view, 12> MonthNamesGenitive = {
     u"января", u"февраля", u"марта",    u"апреля",  u"мая",    u"июня",
     u"июля",   u"августа", u"сентября", u"октября", u"ноября", u"декабря"};
 
-// Condition code c (1..kConditionCount) is entry c - 1; the same code picks the
-// pictogram.
+// The words of condition code c (protocol/conditions.h) are entry c - 1.
 inline constexpr auto ConditionTexts = std::to_array<std::u16string_view>(
     {u"Облачно, дождь", u"Облачно, снег", u"Облачно, дождь, возможен град", u"Облачно, осадки",
      u"Облачно, без осадков", u"Переменная облачность, без осадков", u"Малооблачно, без осадков",
@@ -25,7 +25,7 @@ inline constexpr auto ConditionTexts = std::to_array<std::u16string_view>(
      u"Переменная облачность, небольшой снег", u"Облачно, небольшой снег",
      u"Переменная облачность, небольшие осадки", u"Облачно, небольшие осадки",
      u"Облачно, без существенных осадков", u"Метель"});
-inline constexpr std::int32_t kConditionCount = static_cast<std::int32_t>(ConditionTexts.size());
+static_assert(ConditionTexts.size() == kConditionCount);
 
 // From north, clockwise.
 inline constexpr std::array<std::u16string_view, 8> WindDirectionNames = {

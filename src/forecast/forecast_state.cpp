@@ -3,14 +3,13 @@
 #include <utility>
 
 #include "build_config.h"
-#include "text/utf8.h"
+#include "protocol/requests.h"
 
 namespace velmaro {
 
 std::string_view ForecastServiceBase() { return build::kForecastService; }
 
 ForecastState::ForecastState(std::string serviceBase)
-    : ServiceBase(std::move(serviceBase)),
-      WeeklyForecastUrl(FromUtf8(ServiceBase) + u"/forecasts") {}
+    : ServiceBase(std::move(serviceBase)), WeeklyForecastUrl(FirstWeekPageAddress(ServiceBase)) {}
 
 }  // namespace velmaro

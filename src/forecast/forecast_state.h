@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "forecast/weather.h"
-#include "text/field_list.h"
+#include "protocol/weather.h"
 
 namespace velmaro {
 
@@ -26,9 +25,6 @@ struct ForecastState {
     std::u16string MainResponse;
     std::u16string WeekPageResponse;
     std::u16string OfficialTextResponse;
-    FieldList CityLineFields;
-    FieldList PayloadFields;
-    FieldList OfficialTextFields;
     // The user has been told this run that the stored proxy password is unreadable.
     bool PasswordAdviceShown = false;
 };

@@ -17,7 +17,4 @@ std::int32_t DownloadForecast(ForecastClient& client, std::u16string_view statio
 // The week forecast address follows a non-empty week page tail, taken unchanged.
 void UpdateWeeklyForecastUrl(ForecastState& state);
 
-// Every byte of the code that is not an unreserved URL character, percent-encoded.
-std::string EncodeQueryValue(std::string_view bytes);
-
 }  // namespace velmaro

@@ -2,8 +2,9 @@
 
 #include <utility>
 
-#include "forecast/payload_decoding.h"
 #include "own_service/own_service.h"
+#include "protocol/forecast_payload.h"
+#include "protocol/official_text.h"
 #include "refresh/forecast_download.h"
 #include "settings/secret.h"
 #include "settings/settings.h"
@@ -66,15 +67,14 @@ void RunRefreshCycle(ForecastState& state, ForecastClient& client, const Refresh
         view.ShowMessage(UnreadablePasswordAdvice(files.settings));
     }
     client.ApplyConnectionSettings(settings);
-    const std::string stationCode =
-        ResolveStationCode(settings.StationIndex, files.cityList, state.CityLineFields);
+    const std::string stationCode = ResolveStationCode(settings.StationIndex, files.cityList);
 
     if (DownloadForecast(client, ToWideText(stationCode), state) == 1) {
         view.ShowMessage(std::u16string(kNoConnectionMessage));
         return;
     }
     UpdateWeeklyForecastUrl(state);
-    if (!DecodeForecastPayload(state.MainResponse, state.PayloadFields, state.Days)) {
+    if (!DecodeForecastPayload(state.MainResponse, state.Days)) {
         view.ShowMessage(std::u16string(kNoDataMessage));
         return;
     }
@@ -88,8 +88,7 @@ void RunRefreshCycle(ForecastState& state, ForecastClient& client, const Refresh
         view.SetDayText(day, DayText(state.Days[static_cast<std::size_t>(day)], weekdayName));
     view.SetStationName(settings.StationName);
 
-    if (ApplyOfficialText(state.OfficialTextResponse, stationCode, state.OfficialTextFields,
-                          state.Days)) {
+    if (ApplyOfficialText(state.OfficialTextResponse, stationCode, state.Days)) {
         for (int day = 0; day < 3; ++day)
             view.SetDayText(day, OfficialDayText(state.Days[static_cast<std::size_t>(day)]));
     }

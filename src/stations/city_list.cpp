@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/file_io.h"
+#include "text/field_list.h"
 #include "text/lines.h"
 #include "text/windows1251.h"
 
@@ -16,9 +17,9 @@ std::vector<std::u16string> WideLines(const std::string& bytes) {
     return lines;
 }
 
-std::string FieldOfEntry(const CityList& list, std::int32_t position, std::int32_t field,
-                         FieldList& fields) {
+std::string FieldOfEntry(const CityList& list, std::int32_t position, std::int32_t field) {
     if (position < 0 || static_cast<std::size_t>(position) >= list.Lines.size()) return {};
+    FieldList fields;
     SplitFields(fields, ";", ToWindows1251(list.Lines[static_cast<std::size_t>(position)]));
     return FieldAt(fields, field);
 }
@@ -41,24 +42,22 @@ std::optional<CityList> LoadCityList(const std::filesystem::path& path) {
     return CityList{WideLines(*bytes)};
 }
 
-std::u16string NameAt(const CityList& list, std::int32_t position, FieldList& fields) {
-    return ToWideText(FieldOfEntry(list, position, 1, fields));
+std::u16string NameAt(const CityList& list, std::int32_t position) {
+    return ToWideText(FieldOfEntry(list, position, 1));
 }
 
-std::string CodeAt(const CityList& list, std::int32_t position, FieldList& fields) {
-    return FieldOfEntry(list, position, 0, fields);
+std::string CodeAt(const CityList& list, std::int32_t position) {
+    return FieldOfEntry(list, position, 0);
 }
 
-std::string ResolveStationCode(std::int32_t stationIndex, const std::filesystem::path& path,
-                               FieldList& cityLineFields) {
+std::string ResolveStationCode(std::int32_t stationIndex, const std::filesystem::path& path) {
     const std::int32_t position = stationIndex == -1 ? DefaultStationIndex : stationIndex;
     const auto list = LoadCityList(path);
     if (!list) return std::string(DefaultStationCode);
-    return CodeAt(*list, position, cityLineFields);
+    return CodeAt(*list, position);
 }
 
-StationChoices LoadStationChoices(std::int32_t storedIndex, const std::filesystem::path& path,
-                                  FieldList& fields) {
+StationChoices LoadStationChoices(std::int32_t storedIndex, const std::filesystem::path& path) {
     StationChoices choices;
     const auto list = LoadCityList(path);
     if (!list) {
@@ -68,7 +67,7 @@ StationChoices LoadStationChoices(std::int32_t storedIndex, const std::filesyste
         return choices;
     }
     const auto count = static_cast<std::int32_t>(list->Lines.size());
-    for (std::int32_t i = 0; i < count; ++i) choices.Names.push_back(NameAt(*list, i, fields));
+    for (std::int32_t i = 0; i < count; ++i) choices.Names.push_back(NameAt(*list, i));
     const std::int32_t position = storedIndex == -1 ? DefaultStationIndex : storedIndex;
     choices.Selected = position >= 0 && position < count ? position : -1;
     return choices;

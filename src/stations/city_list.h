@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "stations/default_station.h"
-#include "text/field_list.h"
 
 namespace velmaro {
 
@@ -28,15 +27,14 @@ struct CityList {
 // Nothing when the file is missing; throws CityListReadError when it cannot be read.
 std::optional<CityList> LoadCityList(const std::filesystem::path& path);
 
-// Field 1 of the entry, or empty text. fields is the caller's working list.
-std::u16string NameAt(const CityList& list, std::int32_t position, FieldList& fields);
+// Field 1 of the entry, or empty text.
+std::u16string NameAt(const CityList& list, std::int32_t position);
 // Field 0 of the entry (Windows-1251), or empty text outside the list.
-std::string CodeAt(const CityList& list, std::int32_t position, FieldList& fields);
+std::string CodeAt(const CityList& list, std::int32_t position);
 
 // The code sent to the service for a stored index: -1 stands for entry 633 and a
 // missing file gives the default station.
-std::string ResolveStationCode(std::int32_t stationIndex, const std::filesystem::path& path,
-                               FieldList& cityLineFields);
+std::string ResolveStationCode(std::int32_t stationIndex, const std::filesystem::path& path);
 
 // What the settings dialog offers: every name in file order and the selected row
 // (-1 none), or, when the file is missing, the single default station selected.
@@ -46,7 +44,6 @@ struct StationChoices {
     bool ListMissing = false;
 };
 
-StationChoices LoadStationChoices(std::int32_t storedIndex, const std::filesystem::path& path,
-                                  FieldList& fields);
+StationChoices LoadStationChoices(std::int32_t storedIndex, const std::filesystem::path& path);
 
 }  // namespace velmaro

@@ -55,10 +55,9 @@ StationNames LoadStationNames(const std::filesystem::path& path) {
     const auto list = LoadCityList(path);
     if (!list) throw std::runtime_error("cannot read the city list " + PathText(path));
     StationNames names;
-    FieldList fields;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(list->Lines.size()); ++i) {
-        const std::string code = CodeAt(*list, i, fields);
-        if (!code.empty()) names.emplace(code, ToUtf8(NameAt(*list, i, fields)));
+        const std::string code = CodeAt(*list, i);
+        if (!code.empty()) names.emplace(code, ToUtf8(NameAt(*list, i)));
     }
     if (names.empty()) throw std::runtime_error("no stations in " + PathText(path));
     return names;

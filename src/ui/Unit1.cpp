@@ -200,7 +200,7 @@ void TForm1::FormCreate() {
     SetKeepStoredPassword(settings.KeepStoredProxyPassword);
 
     const StationChoices choices =
-        LoadStationChoices(settings.StationIndex, services_.cityListFile, cityListFields_);
+        LoadStationChoices(settings.StationIndex, services_.cityListFile);
     if (choices.ListMissing)
         services_.boxes.ShowMessage(QStringLiteral("Отсутствует файл с городами."));
     QStringList names;

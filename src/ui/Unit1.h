@@ -6,7 +6,6 @@
 
 #include <QDialog>
 
-#include "text/field_list.h"
 #include "ui/message_boxes.h"
 
 class QCheckBox;
@@ -80,7 +79,6 @@ private:
     std::int32_t connectionMode_ = 0;
     bool keepStoredPassword_ = false;
     bool saving_ = false;
-    FieldList cityListFields_;
 };
 
 }  // namespace velmaro

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "protocol/requests.h"
 #include "refresh/body_text.h"
 #include "refresh/forecast_download.h"
 #include "test_server.h"

@@ -151,7 +151,6 @@ TEST_F(RefreshCycleTest, AnotherStationNeverGetsTheOfficialText) {
     EXPECT_EQ(server.Targets().back(), "/rppr.php?itu&s=26063");
     EXPECT_EQ(view.station, u"Санкт-Петербург");
     EXPECT_EQ(view.labels[0].substr(0, 14), u"Пн, 14 марта: ");
-    EXPECT_EQ(state->OfficialTextFields.Count, 7);
 }
 
 TEST_F(RefreshCycleTest, AnUnreadableCityListEndsTheCycleBeforeAnyDownload) {

@@ -9,9 +9,10 @@
 
 #include "child_process.h"
 #include "fake_forecast_view.h"
-#include "forecast/payload_decoding.h"
 #include "forecast_day.h"
 #include "platform/file_io.h"
+#include "protocol/forecast_payload.h"
+#include "protocol/official_text.h"
 #include "raw_connection.h"
 #include "refresh/forecast_client.h"
 #include "refresh/refresh_cycle.h"
@@ -163,9 +164,8 @@ TEST_F(ForecastGatewayTest, TurnsTheProvidersAnswerIntoThePayloadTheProgramReads
 
     const std::string fields = DecodeBase64Lenient(payload);
     EXPECT_EQ(std::count(fields.begin(), fields.end(), ';'), 26);
-    FieldList payloadFields;
     WeatherDays days;
-    ASSERT_TRUE(DecodeForecastPayload(payload, payloadFields, days));
+    ASSERT_TRUE(DecodeForecastPayload(payload, days));
     EXPECT_EQ(days[0].Date, FromUtf8(service::IsoDate(StationToday())));
     EXPECT_EQ(days[0].NightTemp, -7);
     EXPECT_EQ(days[0].DayTemp, -3);

@@ -8,10 +8,11 @@
 
 #include "child_process.h"
 #include "fake_forecast_view.h"
-#include "forecast/payload_decoding.h"
 #include "forecast_formats.h"
 #include "forecast_generator.h"
 #include "platform/file_io.h"
+#include "protocol/forecast_payload.h"
+#include "protocol/official_text.h"
 #include "refresh/forecast_client.h"
 #include "refresh/refresh_cycle.h"
 #include "service_process.h"
@@ -31,15 +32,13 @@ TEST(ForecastGenerator, EveryShippedStationDecodesToThreeDaysFromToday) {
     ASSERT_TRUE(list.has_value());
     const auto stations = LoadStationLocations(VELMARO_SHIPPED_STATIONS);
     const auto today = service::LocalToday();
-    FieldList lineFields;
-    FieldList payloadFields;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(list->Lines.size()); ++i) {
-        const std::string code = CodeAt(*list, i, lineFields);
+        const std::string code = CodeAt(*list, i);
         ASSERT_TRUE(stations.contains(code)) << code;
         const std::string payload = service::ForecastPayload(
             service::GenerateDays(code, stations.at(code).latitude, today, 3));
         WeatherDays days;
-        ASSERT_TRUE(DecodeForecastPayload(FromUtf8(payload), payloadFields, days)) << code;
+        ASSERT_TRUE(DecodeForecastPayload(FromUtf8(payload), days)) << code;
         ASSERT_EQ(days[0].Date, FromUtf8(service::IsoDate(today))) << code;
         for (const TWeather& day : days) {
             ASSERT_GE(day.Condition, 1) << code;

@@ -18,7 +18,6 @@ class CityListTest : public TempHomeTest {
 protected:
     std::filesystem::path ListPath() const { return Root() / "mclist.dat"; }
     void WriteList(const std::u16string& text) { WriteFile(ListPath(), ToWindows1251(text)); }
-    FieldList fields;
 };
 
 struct EntryCase {
@@ -37,8 +36,8 @@ TEST_P(CityListEntries, TakesCodeAndNameFromEachLine) {
     std::vector<std::string> codes;
     std::vector<std::u16string> names;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(list->Lines.size()); ++i) {
-        codes.push_back(CodeAt(*list, i, fields));
-        names.push_back(NameAt(*list, i, fields));
+        codes.push_back(CodeAt(*list, i));
+        names.push_back(NameAt(*list, i));
     }
     EXPECT_EQ(codes, GetParam().codes);
     EXPECT_EQ(names, GetParam().names);
@@ -64,9 +63,9 @@ TEST_F(CityListTest, PositionsOutsideTheListGiveEmptyText) {
     WriteList(u"1;a\r\n");
     const auto list = LoadCityList(ListPath());
     ASSERT_TRUE(list.has_value());
-    EXPECT_EQ(CodeAt(*list, -1, fields), "");
-    EXPECT_EQ(CodeAt(*list, 1, fields), "");
-    EXPECT_EQ(NameAt(*list, 5, fields), u"");
+    EXPECT_EQ(CodeAt(*list, -1), "");
+    EXPECT_EQ(CodeAt(*list, 1), "");
+    EXPECT_EQ(NameAt(*list, 5), u"");
 }
 
 TEST_F(CityListTest, MissingAndUnreadableFiles) {
@@ -95,8 +94,7 @@ TEST_F(CityListTest, AListThatCannotBeLookedAtIsAReadError) {
     WriteFile(closed, "27612;a\r\n");
     std::filesystem::permissions(closed.parent_path(), std::filesystem::perms::owner_read);
     EXPECT_THROW(LoadCityList(closed), CityListReadError);
-    FieldList fields;
-    EXPECT_THROW(ResolveStationCode(-1, closed, fields), CityListReadError);
+    EXPECT_THROW(ResolveStationCode(-1, closed), CityListReadError);
     std::filesystem::permissions(closed.parent_path(), std::filesystem::perms::owner_all);
 }
 #endif
@@ -111,36 +109,36 @@ std::u16string NumberedList(int count) {
 }
 
 TEST_F(CityListTest, ResolveStationCode) {
-    EXPECT_EQ(ResolveStationCode(-1, ListPath(), fields), "27612");
-    EXPECT_EQ(ResolveStationCode(5, ListPath(), fields), "27612");
+    EXPECT_EQ(ResolveStationCode(-1, ListPath()), "27612");
+    EXPECT_EQ(ResolveStationCode(5, ListPath()), "27612");
 
     WriteList(NumberedList(700));
-    EXPECT_EQ(ResolveStationCode(-1, ListPath(), fields), "10633");
-    EXPECT_EQ(ResolveStationCode(0, ListPath(), fields), "10000");
-    EXPECT_EQ(ResolveStationCode(700, ListPath(), fields), "");
-    EXPECT_EQ(ResolveStationCode(-2, ListPath(), fields), "");
+    EXPECT_EQ(ResolveStationCode(-1, ListPath()), "10633");
+    EXPECT_EQ(ResolveStationCode(0, ListPath()), "10000");
+    EXPECT_EQ(ResolveStationCode(700, ListPath()), "");
+    EXPECT_EQ(ResolveStationCode(-2, ListPath()), "");
 
     WriteList(NumberedList(633));
-    EXPECT_EQ(ResolveStationCode(-1, ListPath(), fields), "");
+    EXPECT_EQ(ResolveStationCode(-1, ListPath()), "");
 }
 
 TEST_F(CityListTest, StationChoicesForTheDialog) {
-    StationChoices missing = LoadStationChoices(5, ListPath(), fields);
+    StationChoices missing = LoadStationChoices(5, ListPath());
     EXPECT_TRUE(missing.ListMissing);
     EXPECT_EQ(missing.Names, std::vector<std::u16string>{u"Москва"});
     EXPECT_EQ(missing.Selected, 0);
 
     WriteList(NumberedList(700));
-    StationChoices choices = LoadStationChoices(-1, ListPath(), fields);
+    StationChoices choices = LoadStationChoices(-1, ListPath());
     EXPECT_FALSE(choices.ListMissing);
     ASSERT_EQ(choices.Names.size(), 700u);
     EXPECT_EQ(choices.Names[699], u"st699");
     EXPECT_EQ(choices.Selected, 633);
-    EXPECT_EQ(LoadStationChoices(2, ListPath(), fields).Selected, 2);
-    EXPECT_EQ(LoadStationChoices(700, ListPath(), fields).Selected, -1);
+    EXPECT_EQ(LoadStationChoices(2, ListPath()).Selected, 2);
+    EXPECT_EQ(LoadStationChoices(700, ListPath()).Selected, -1);
 
     WriteList(NumberedList(633));
-    EXPECT_EQ(LoadStationChoices(-1, ListPath(), fields).Selected, -1);
+    EXPECT_EQ(LoadStationChoices(-1, ListPath()).Selected, -1);
 }
 
 TEST(ShippedCityList, IsWindows1251WithCrLfAndMoscowAt633) {
@@ -156,15 +154,14 @@ TEST(ShippedCityList, IsWindows1251WithCrLfAndMoscowAt633) {
     }
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
 
-    FieldList fields;
     const auto list = LoadCityList(VELMARO_SHIPPED_CITY_LIST);
     ASSERT_TRUE(list.has_value());
     EXPECT_EQ(list->Lines.size(), lines);
     EXPECT_EQ(list->Lines[633], u"27612;Москва");
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(list->Lines.size()); ++i) {
-        const std::string code = CodeAt(*list, i, fields);
+        const std::string code = CodeAt(*list, i);
         EXPECT_EQ(code.size(), 5u) << "entry " << i;
-        EXPECT_FALSE(NameAt(*list, i, fields).empty()) << "entry " << i;
+        EXPECT_FALSE(NameAt(*list, i).empty()) << "entry " << i;
     }
 }
 

@@ -13,15 +13,16 @@ declare -A allowed=(
   [src/text]="text"
   [src/platform]="platform"
   [src/stations]="stations platform text"
+  [src/protocol]="protocol stations text"
   [src/settings]="settings stations platform text"
   [src/schedule]="schedule"
-  [src/forecast]="forecast stations text"
+  [src/forecast]="forecast protocol stations text"
   [src/own_service]="own_service platform text"
   [src/http]="http"
-  [src/refresh]="refresh forecast own_service settings stations platform text http"
-  [src/ui]="ui refresh forecast settings stations platform schedule text"
+  [src/refresh]="refresh protocol forecast own_service settings stations platform text http"
+  [src/ui]="ui refresh protocol forecast settings stations platform schedule text"
   [src/app]="ui forecast"
-  [service]="forecast own_service settings stations platform text http"
+  [service]="protocol forecast own_service settings stations platform text http"
 )
 
 status=0

@@ -1,9 +1,10 @@
-#include "forecast/payload_decoding.h"
+#include "protocol/forecast_payload.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "protocol/official_text.h"
 #include "text/base64.h"
 #include "text/windows1251.h"
 
@@ -29,9 +30,8 @@ WeatherDays PreviousDays() {
 }
 
 TEST(DecodeForecastPayload, FillsAllThreeDays) {
-    FieldList fields;
     WeatherDays days = PreviousDays();
-    ASSERT_TRUE(DecodeForecastPayload(Encoded(kThreeDays), fields, days));
+    ASSERT_TRUE(DecodeForecastPayload(Encoded(kThreeDays), days));
 
     const TWeather first{u"2011-03-14", -5, 2, 6, 200, 4, 30, 745, 748, u""};
     EXPECT_EQ(days[0], first);
@@ -51,9 +51,8 @@ struct PayloadCase {
 class PayloadFieldCount : public testing::TestWithParam<PayloadCase> {};
 
 TEST_P(PayloadFieldCount, NeedsAtLeast27Fields) {
-    FieldList fields;
     WeatherDays days = PreviousDays();
-    EXPECT_EQ(DecodeForecastPayload(GetParam().response, fields, days), GetParam().accepted);
+    EXPECT_EQ(DecodeForecastPayload(GetParam().response, days), GetParam().accepted);
     if (!GetParam().accepted) {
         EXPECT_EQ(days, PreviousDays());
     }
@@ -78,18 +77,16 @@ TEST(DecodeForecastPayload, MalformedNumbersFollowTheWholeNumberRule) {
     std::string payload = kThreeDays;
     payload.replace(payload.find("-5"), 2, "abc");
     payload.replace(payload.find(";2;"), 3, ";12mm;");
-    FieldList fields;
     WeatherDays days;
-    ASSERT_TRUE(DecodeForecastPayload(Encoded(payload), fields, days));
+    ASSERT_TRUE(DecodeForecastPayload(Encoded(payload), days));
     EXPECT_EQ(days[0].NightTemp, 0);
     EXPECT_EQ(days[0].DayTemp, 12);
 }
 
 TEST(DecodeForecastPayload, HighBytesAreReadAsLatin1) {
     // 0xE9 is "é" in ISO-8859-1, whose best fit in the code page is "e".
-    FieldList fields;
     WeatherDays days;
-    ASSERT_TRUE(DecodeForecastPayload(Encoded("d\xe9" + kThreeDays.substr(10)), fields, days));
+    ASSERT_TRUE(DecodeForecastPayload(Encoded("d\xe9" + kThreeDays.substr(10)), days));
     EXPECT_EQ(days[0].Date, u"de");
 }
 
@@ -106,11 +103,10 @@ class ApplyOfficialTextTest : public testing::TestWithParam<OfficialCase> {};
 
 TEST_P(ApplyOfficialTextTest, NeedsSevenFieldsAndStation27612) {
     const OfficialCase& c = GetParam();
-    FieldList fields;
     WeatherDays days = PreviousDays();
     days[2].DayTemp = 5;
     const WeatherDays before = days;
-    EXPECT_EQ(ApplyOfficialText(c.response, c.station, fields, days), c.applied);
+    EXPECT_EQ(ApplyOfficialText(c.response, c.station, days), c.applied);
     if (!c.applied) {
         EXPECT_EQ(days, before);
         return;
@@ -136,12 +132,36 @@ INSTANTIATE_TEST_SUITE_P(
                     OfficialCase{"EmptyAnswer", u"", "27612", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ApplyOfficialText, RefillsItsListEvenWhenItDoesNotApply) {
-    FieldList fields;
-    WeatherDays days;
-    ApplyOfficialText(kOfficial, "26063", fields, days);
-    EXPECT_EQ(fields.Count, 7);
-    EXPECT_EQ(FieldAt(fields, 1), ToWindows1251(u"Ясно."));
+// What the service encodes, the program decodes to the same days: every field in its
+// place, texts through the code page.
+TEST(ForecastPayload, TheEncoderAndTheDecoderAgree) {
+    WeatherDays sent;
+    for (std::size_t d = 0; d < kForecastDays; ++d) {
+        const auto n = static_cast<std::int32_t>(d);
+        sent[d] = {u"2026-12-1" + std::u16string(1, char16_t(u'7' + n)),
+                   -20 - n,
+                   3 + n,
+                   1 + 8 * n,
+                   45 * n,
+                   7 + n,
+                   10 * n,
+                   740 + n,
+                   750 - n,
+                   u""};
+    }
+    const std::string encoded = EncodeForecastPayload(sent);
+    WeatherDays received;
+    ASSERT_TRUE(DecodeForecastPayload(std::u16string(encoded.begin(), encoded.end()), received));
+    EXPECT_EQ(received, sent);
+    EXPECT_EQ(DecodeBase64Lenient(std::u16string(encoded.begin(), encoded.end())),
+              "2026-12-17;-20;3;1;0;7;0;740;750;2026-12-18;-21;4;9;45;8;10;741;749;"
+              "2026-12-19;-22;5;17;90;9;20;742;748");
+
+    WeatherDays official = sent;
+    for (TWeather& day : official) day.Text = u"Ясно, ветер " + day.Date + u".";
+    WeatherDays applied = sent;
+    ASSERT_TRUE(ApplyOfficialText(ToWideText(EncodeOfficialText(official)), "27612", applied));
+    EXPECT_EQ(applied, official);
 }
 
 }  // namespace

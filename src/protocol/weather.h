@@ -11,7 +11,7 @@ struct TWeather {
     std::u16string Date;  // begins like YYYY-MM-DD
     std::int32_t NightTemp = 0;
     std::int32_t DayTemp = 0;
-    std::int32_t Condition = 0;  // 1..17, picks the pictogram and the condition text
+    std::int32_t Condition = 0;  // a code of protocol/conditions.h; others show nothing
     std::int32_t WindDir = 0;    // degrees, 0 and 360 north
     std::int32_t WindSpeed = 0;  // metres per second
     std::int32_t PrecipChance = 0;
@@ -22,7 +22,8 @@ struct TWeather {
     friend bool operator==(const TWeather&, const TWeather&) = default;
 };
 
-// The three forecast days, first day first.
-using WeatherDays = std::array<TWeather, 3>;
+// The days of one forecast, first day first.
+inline constexpr std::size_t kForecastDays = 3;
+using WeatherDays = std::array<TWeather, kForecastDays>;
 
 }  // namespace velmaro
