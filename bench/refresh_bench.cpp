@@ -47,16 +47,14 @@ int main(int argc, char** argv) {
     const int repeats = argc > 3 ? std::atoi(argv[3]) : 50;
     using Clock = std::chrono::steady_clock;
 
-    velmaro::ForecastClient client;
-    velmaro::ForecastState state(base);
     NullView view;
     const auto settingsFile = std::filesystem::temp_directory_path() / "velmaro-bench-none.ini";
     const velmaro::RefreshFiles files{settingsFile, argv[2]};
+    velmaro::RefreshCycle refresh(base, files, [](int) { return std::u16string(u"Пн"); });
     std::vector<double> cycle;
     for (int i = 0; i < repeats; ++i) {
         const auto start = Clock::now();
-        velmaro::RunRefreshCycle(
-            state, client, files, [](int) { return u"Пн"; }, view);
+        refresh.Run(view);
         cycle.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
 
@@ -80,7 +78,7 @@ int main(int argc, char** argv) {
 
     std::printf("refresh cycles: %d, messages shown: %d\n", repeats, view.messages);
     std::printf("refresh cycle median: %.3f ms (%ld connections over %d cycles)\n", Median(cycle),
-                client.ConnectionsOpened(), repeats);
+                refresh.Client().ConnectionsOpened(), repeats);
     std::printf("plain curl, same 3 requests, median: %.3f ms (%d connections over %d rounds)\n",
                 Median(floor), floorConnections, repeats);
     return view.messages == 0 ? 0 : 1;

@@ -13,7 +13,8 @@ namespace {
 std::optional<UpstreamProxy> ProxyOfSettings(const std::filesystem::path& file,
                                              const std::filesystem::path& defaults) {
     const Settings settings = ReadSettings(file, defaults);
-    if (settings.ConnectionMode == 1 || settings.ProxyHost.empty()) return std::nullopt;
+    if (settings.ConnectionMode == ConnectionKind::Direct || settings.ProxyHost.empty())
+        return std::nullopt;
     UpstreamProxy proxy;
     proxy.kind = UpstreamProxy::Kind::Named;
     proxy.origin = "VIdorod.ini";

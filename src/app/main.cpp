@@ -1,6 +1,6 @@
 #include <string>
 
-#include "forecast/forecast_state.h"
+#include "build_config.h"
 #include "ui/velmaro_main.h"
 
 int main(int argc, char** argv) {

@@ -30,6 +30,8 @@ enum Condition : std::int32_t {
 inline constexpr std::int32_t kConditionCount = 17;
 static_assert(kConditionCount == kBlizzard);
 
-inline constexpr bool IsCondition(std::int32_t code) { return code >= 1 && code <= kConditionCount; }
+inline constexpr bool IsCondition(std::int32_t code) {
+    return code >= 1 && code <= kConditionCount;
+}
 
 }  // namespace velmaro

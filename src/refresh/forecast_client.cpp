@@ -114,7 +114,7 @@ void ForecastClient::RequirePeerOfThisUser(bool required) {
 void ForecastClient::ApplyConnectionSettings(const Settings& settings) {
     Handle& h = *handle_;
     h.freshConnection = true;
-    if (settings.ConnectionMode == 1 || h.serviceOnLoopback) {
+    if (settings.ConnectionMode == ConnectionKind::Direct || h.serviceOnLoopback) {
         h.proxyHost.clear();
         h.proxyPort = 0;
         h.proxyLogin.clear();

@@ -31,7 +31,7 @@ public:
     ForecastClient(const ForecastClient&) = delete;
     ForecastClient& operator=(const ForecastClient&) = delete;
 
-    // Drops a kept-alive connection, then connects directly when ConnectionMode is 1
+    // Drops a kept-alive connection, then connects directly when ConnectionMode is Direct
     // and through the settings' proxy otherwise (directly when its host is empty).
     // Environment variables such as http_proxy are never consulted.
     void ApplyConnectionSettings(const Settings& settings);

@@ -7,26 +7,28 @@
 
 namespace velmaro {
 
-std::int32_t DownloadForecast(ForecastClient& client, std::u16string_view stationCode,
-                              ForecastState& state) {
+std::optional<ForecastAnswers> DownloadForecast(ForecastClient& client, std::string_view base,
+                                                std::u16string_view stationCode) {
     const std::string code = ToWindows1251(stationCode);
-    const std::string& base = state.ServiceBase;
+    const std::string service(base);
+    ForecastAnswers answers;
     client.StartCycle();
     try {
-        state.MainResponse = client.Get(base + PayloadTarget(code));
-        state.WeekPageResponse = client.Get(base + WeekPageTailTarget(code));
+        answers.MainResponse = client.Get(service + PayloadTarget(code));
+        answers.WeekPageResponse = client.Get(service + WeekPageTailTarget(code));
         if (FieldToInt(code) == kDefaultStationNumber)
-            state.OfficialTextResponse = client.Get(base + OfficialTextTarget(DefaultStationCode));
+            answers.OfficialTextResponse =
+                client.Get(service + OfficialTextTarget(DefaultStationCode));
     } catch (const DownloadError&) {
-        state.FetchFailed = 1;
-        return 1;
+        return std::nullopt;
     }
-    return 0;
+    return answers;
 }
 
-void UpdateWeeklyForecastUrl(ForecastState& state) {
-    if (state.WeekPageResponse.empty()) return;
-    state.WeeklyForecastUrl = WeekPageAddress(state.ServiceBase, state.WeekPageResponse);
+std::u16string UpdateWeeklyForecastUrl(std::u16string current, std::string_view base,
+                                       std::u16string_view weekPageResponse) {
+    if (weekPageResponse.empty()) return current;
+    return WeekPageAddress(base, weekPageResponse);
 }
 
 }  // namespace velmaro

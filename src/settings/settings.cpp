@@ -9,8 +9,47 @@
 namespace velmaro {
 namespace {
 
-constexpr std::u16string_view kConnection = u"settings";
-constexpr std::u16string_view kStation = u"pr";
+// The values of Settings as VIdorod.ini names them.
+enum class Key {
+    ConnectionMode,
+    ProxyHost,
+    ProxyPort,
+    ProxyLogin,
+    ProxyPassword,
+    AutoStart,
+    StationIndex,
+    StationName
+};
+
+struct StoredKey {
+    std::u16string_view section;
+    std::u16string_view name;
+};
+
+// The file's sections and key names, as every VIdorod.ini has them, in Key's order.
+constexpr StoredKey kStoredKeys[] = {
+    {u"settings", u"sConn"},  {u"settings", u"proxy"}, {u"settings", u"pport"},
+    {u"settings", u"plogin"}, {u"settings", u"ppass"}, {u"settings", u"autoload"},
+    {u"pr", u"stan"},         {u"pr", u"stname"},
+};
+
+constexpr const StoredKey& Stored(Key key) { return kStoredKeys[static_cast<int>(key)]; }
+
+std::u16string Read(const IniFile& ini, Key key, std::u16string_view fallback) {
+    return ini.ReadString(Stored(key).section, Stored(key).name, fallback);
+}
+
+std::int32_t ReadNumber(const IniFile& ini, Key key, std::int32_t fallback) {
+    return ini.ReadInteger(Stored(key).section, Stored(key).name, fallback);
+}
+
+void Write(IniFile& ini, Key key, std::u16string_view value) {
+    ini.WriteString(Stored(key).section, Stored(key).name, value);
+}
+
+void WriteNumber(IniFile& ini, Key key, std::int32_t value) {
+    ini.WriteInteger(Stored(key).section, Stored(key).name, value);
+}
 
 }  // namespace
 
@@ -21,17 +60,17 @@ Settings ReadSettings(const std::filesystem::path& iniPath,
     const IniFile ini(useDefaults ? defaultsPath : iniPath);
     const Settings defaults;
     Settings settings;
-    settings.ConnectionMode = ini.ReadInteger(kConnection, u"sConn", defaults.ConnectionMode);
-    settings.ProxyHost = ini.ReadString(kConnection, u"proxy", defaults.ProxyHost);
-    settings.ProxyPort = ini.ReadString(kConnection, u"pport", defaults.ProxyPort);
-    settings.ProxyLogin = ini.ReadString(kConnection, u"plogin", defaults.ProxyLogin);
-    const auto password =
-        TryUnprotectSecret(ini.ReadString(kConnection, u"ppass", defaults.ProxyPassword));
+    settings.ConnectionMode = static_cast<ConnectionKind>(
+        ReadNumber(ini, Key::ConnectionMode, static_cast<std::int32_t>(defaults.ConnectionMode)));
+    settings.ProxyHost = Read(ini, Key::ProxyHost, defaults.ProxyHost);
+    settings.ProxyPort = Read(ini, Key::ProxyPort, defaults.ProxyPort);
+    settings.ProxyLogin = Read(ini, Key::ProxyLogin, defaults.ProxyLogin);
+    const auto password = TryUnprotectSecret(Read(ini, Key::ProxyPassword, defaults.ProxyPassword));
     settings.ProxyPassword = password.value_or(std::u16string());
     settings.KeepStoredProxyPassword = !password.has_value();
-    settings.AutoStart = ini.ReadInteger(kConnection, u"autoload", defaults.AutoStart);
-    settings.StationIndex = ini.ReadInteger(kStation, u"stan", defaults.StationIndex);
-    settings.StationName = ini.ReadString(kStation, u"stname", defaults.StationName);
+    settings.AutoStart = ReadNumber(ini, Key::AutoStart, 0) == 1;
+    settings.StationIndex = ReadNumber(ini, Key::StationIndex, defaults.StationIndex);
+    settings.StationName = Read(ini, Key::StationName, defaults.StationName);
     return settings;
 }
 
@@ -49,14 +88,14 @@ void WriteSettings(const std::filesystem::path& iniPath, const Settings& setting
         if (defaults && !ReplaceFileContents(iniPath, *defaults)) throw IniWriteError(iniPath);
     }
     IniFile ini(iniPath);
-    ini.WriteInteger(kConnection, u"sConn", settings.ConnectionMode);
-    ini.WriteString(kConnection, u"proxy", settings.ProxyHost);
-    ini.WriteString(kConnection, u"pport", settings.ProxyPort);
-    ini.WriteString(kConnection, u"plogin", settings.ProxyLogin);
-    if (writePassword) ini.WriteString(kConnection, u"ppass", password);
-    ini.WriteInteger(kConnection, u"autoload", settings.AutoStart);
-    ini.WriteInteger(kStation, u"stan", settings.StationIndex);
-    ini.WriteString(kStation, u"stname", settings.StationName);
+    WriteNumber(ini, Key::ConnectionMode, static_cast<std::int32_t>(settings.ConnectionMode));
+    Write(ini, Key::ProxyHost, settings.ProxyHost);
+    Write(ini, Key::ProxyPort, settings.ProxyPort);
+    Write(ini, Key::ProxyLogin, settings.ProxyLogin);
+    if (writePassword) Write(ini, Key::ProxyPassword, password);
+    WriteNumber(ini, Key::AutoStart, settings.AutoStart ? 1 : 0);
+    WriteNumber(ini, Key::StationIndex, settings.StationIndex);
+    Write(ini, Key::StationName, settings.StationName);
 }
 
 }  // namespace velmaro

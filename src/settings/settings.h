@@ -8,14 +8,19 @@
 
 namespace velmaro {
 
+// How the program reaches its service: directly, or through the proxy of the
+// settings. VIdorod.ini keeps it as a digit, 1 for direct; every other digit means
+// the proxy and is written back as it was read.
+enum class ConnectionKind : std::int32_t { Direct = 1, Proxy = 2 };
+
 // The user's choices kept in VIdorod.ini.
 struct Settings {
-    std::int32_t ConnectionMode = 1;  // 1 direct; every other value means the proxy
+    ConnectionKind ConnectionMode = ConnectionKind::Direct;
     std::u16string ProxyHost;
     std::u16string ProxyPort;  // as typed; read as a number only where it is used
     std::u16string ProxyLogin;
-    std::u16string ProxyPassword;  // plain in memory, protected in the file
-    std::int32_t AutoStart = 0;
+    std::u16string ProxyPassword;    // plain in memory, protected in the file
+    bool AutoStart = false;          // stored as 1; any other digit reads as off
     std::int32_t StationIndex = -1;  // position in the city list; -1 none
     std::u16string StationName{DefaultStationName};
     // Set by ReadSettings when the stored password cannot be unprotected (a lost key,

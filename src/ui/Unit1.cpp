@@ -182,10 +182,11 @@ void TForm1::FormCreate() {
     const Settings settings = ReadSettings(services_.settingsFile, services_.settingsDefaults);
     connectionMode_ = settings.ConnectionMode;
 
-    (settings.ConnectionMode == 1 ? RadioButton1 : RadioButton2)->setChecked(true);
+    (settings.ConnectionMode == ConnectionKind::Direct ? RadioButton1 : RadioButton2)
+        ->setChecked(true);
     // The check box's handler is called here directly, so that an error it raises
     // stops this creation where it happens.
-    if (settings.AutoStart == 1) {
+    if (settings.AutoStart) {
         {
             const QSignalBlocker blocker(CheckBox1);
             CheckBox1->setChecked(true);
@@ -229,12 +230,12 @@ void TForm1::SetKeepStoredPassword(bool keep) {
 }
 
 void TForm1::RadioButton1Click() {
-    connectionMode_ = 1;
+    connectionMode_ = ConnectionKind::Direct;
     SetProxyFieldsEnabled(false);
 }
 
 void TForm1::RadioButton2Click() {
-    connectionMode_ = 2;
+    connectionMode_ = ConnectionKind::Proxy;
     SetProxyFieldsEnabled(true);
 }
 
@@ -248,7 +249,7 @@ void TForm1::Button1Click() {
     settings.ProxyLogin = Edit3->text().toStdU16String();
     settings.ProxyPassword = Edit4->text().toStdU16String();
     settings.KeepStoredProxyPassword = keepStoredPassword_;
-    settings.AutoStart = CheckBox1->isChecked() ? 1 : 0;
+    settings.AutoStart = CheckBox1->isChecked();
     settings.StationIndex = ComboBox1->currentIndex();
     settings.StationName = ComboBox1->currentIndex() >= 0
                                ? ComboBox1->currentText().toStdU16String()

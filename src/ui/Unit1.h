@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include "settings/settings.h"
 #include "ui/message_boxes.h"
 
 class QCheckBox;
@@ -41,7 +42,7 @@ public:
     void Button1Click();
     void Button3Click();
 
-    std::int32_t ConnectionMode() const { return connectionMode_; }
+    ConnectionKind ConnectionMode() const { return connectionMode_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -76,7 +77,7 @@ private:
     QPushButton* Button1 = nullptr;
     QPushButton* Button3 = nullptr;
 
-    std::int32_t connectionMode_ = 0;
+    ConnectionKind connectionMode_ = ConnectionKind::Direct;
     bool keepStoredPassword_ = false;
     bool saving_ = false;
 };

@@ -212,7 +212,7 @@ void TForm2::RunDueTick(bool fromTimer1) {
 }
 
 void TForm2::TrayIcon1Click() {
-    if (services_.forecast.FetchFailed != 0) return;
+    if (services_.forecast.FetchFailed) return;
     if (IsOnScreen()) {
         hide();
         return;

@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "forecast/forecast_state.h"
-#include "forecast/forecast_view.h"
 #include "platform/boot_clock.h"
+#include "refresh/forecast_view.h"
+#include "refresh/refresh_cycle.h"
 #include "schedule/hourly_schedule.h"
 #include "ui/accessibility.h"
 #include "ui/message_boxes.h"
@@ -33,7 +33,7 @@ struct MainWindowServices {
     // Runs one refresh, showing its outcome in the view.
     std::function<void(ForecastView&)> refresh;
     // What the last refresh left: whether it failed, the week page's address.
-    const ForecastState& forecast;
+    const RefreshResult& forecast;
     MessageBoxes& boxes;
     UrlOpener openUrl;
     std::function<void()> exitProcess;

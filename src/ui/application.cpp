@@ -18,7 +18,7 @@ std::u16string WeekdayNameOfTheSystem(int isoWeekday) {
 Application::Application(ApplicationSetup setup)
     : setup_(std::move(setup)), refresh_(setup_.service, setup_.files, WeekdayNameOfTheSystem) {
     form2_ = std::make_unique<TForm2>(MainWindowServices{
-        [this](ForecastView& view) { refresh_.Run(view); }, refresh_.State(), setup_.boxes,
+        [this](ForecastView& view) { refresh_.Run(view); }, refresh_.Last(), setup_.boxes,
         setup_.openUrl, setup_.exitProcess, setup_.bootClock, setup_.trayAvailable,
         setup_.trayRetry, [this] { return refresh_.WeekPageUrl(); }});
     const RefreshFiles& files = refresh_.Files();

@@ -7,7 +7,6 @@
 
 #include <QUrl>
 
-#include "forecast/forecast_state.h"
 #include "platform/boot_clock.h"
 #include "refresh/refresh_cycle.h"
 #include "ui/message_boxes.h"
@@ -37,7 +36,7 @@ public:
     explicit Application(ApplicationSetup setup);
     ~Application();
 
-    const ForecastState& State() const { return refresh_.State(); }
+    const RefreshResult& State() const { return refresh_.Last(); }
     TForm2& Form2() { return *form2_; }
     TForm1& Form1() { return *form1_; }
 

@@ -87,7 +87,7 @@ TEST_F(FileLocationsTest, SettingsBesideAProtectedProgramAreTheDefaultsUntilTheU
     EXPECT_EQ(location.defaults, Program() / "VIdorod.ini");
 
     Settings settings = ReadSettings(location.file, location.defaults);
-    EXPECT_EQ(settings.ConnectionMode, 2);
+    EXPECT_EQ(settings.ConnectionMode, ConnectionKind::Proxy);
     EXPECT_EQ(settings.ProxyHost, u"site-proxy");
     settings.StationIndex = 3;
     WriteSettings(location.file, settings, location.defaults);

@@ -152,7 +152,7 @@ TEST_F(PasswordKeyTest, AnUnreadablePasswordIsExplainedAndNothingIsHalfSaved) {
     const std::string before = "[settings]\r\nsConn=1\r\nproxy=old\r\n";
     WriteFile(ini, before);
     Settings settings;
-    settings.ConnectionMode = 2;
+    settings.ConnectionMode = ConnectionKind::Proxy;
     settings.ProxyHost = u"new";
     settings.ProxyPassword = u"secret";
     EXPECT_THROW(WriteSettings(ini, settings), SecretError);

@@ -35,10 +35,17 @@ protected:
             response.set_content("official", "text/plain");
         });
         server.Start();
-        state.ServiceBase = server.Base();
     }
 
-    ForecastState state{"http://unused"};
+    // 0 when every request succeeded and 1 otherwise, as the refresh counts it; the
+    // answers in `answers`.
+    int Download(ForecastClient& client, std::u16string_view station) {
+        const auto got = DownloadForecast(client, server.Base(), station);
+        if (got) answers = *got;
+        return got ? 0 : 1;
+    }
+
+    ForecastAnswers answers;
     TestServer server;
     std::string payload = "payload";
     std::string weekTail = "tail";
@@ -47,18 +54,17 @@ protected:
 TEST_F(ForecastClientTest, RequestsPayloadWeekTailAndOfficialTextInOrder) {
     ForecastClient client;
     client.ApplyConnectionSettings(Settings{});
-    EXPECT_EQ(DownloadForecast(client, u"27612", state), 0);
-    EXPECT_EQ(DownloadForecast(client, u"26063", state), 0);
-    EXPECT_EQ(DownloadForecast(client, u" 27612", state), 0);
+    EXPECT_EQ(Download(client, u"27612"), 0);
+    EXPECT_EQ(Download(client, u"26063"), 0);
+    EXPECT_EQ(Download(client, u" 27612"), 0);
     EXPECT_EQ(server.Targets(),
               (std::vector<std::string>{"/rppr.php?s=27612", "/rppr.php?itu&s=27612",
                                         "/rpprof.php?s=27612", "/rppr.php?s=26063",
                                         "/rppr.php?itu&s=26063", "/rppr.php?s=%2027612",
                                         "/rppr.php?itu&s=%2027612", "/rpprof.php?s=27612"}));
-    EXPECT_EQ(state.MainResponse, u"payload");
-    EXPECT_EQ(state.WeekPageResponse, u"tail");
-    EXPECT_EQ(state.OfficialTextResponse, u"official");
-    EXPECT_EQ(state.FetchFailed, 0);
+    EXPECT_EQ(answers.MainResponse, u"payload");
+    EXPECT_EQ(answers.WeekPageResponse, u"tail");
+    EXPECT_EQ(answers.OfficialTextResponse, u"official");
 }
 
 TEST_F(ForecastClientTest, StationCodeIsPercentEncoded) {
@@ -138,22 +144,25 @@ TEST_F(ForecastClientTest, ASilentServerTimesOutAsAFailure) {
 // Each request alone is well within the budget; the third one overruns what the
 // first two left of it. The margins are wide, as the Windows build runs under Wine.
 TEST_F(ForecastClientTest, OneBudgetBoundsAllOfACyclesRequests) {
-    server.server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
-        if (!request.has_param("itu")) std::this_thread::sleep_for(1900ms);
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    std::vector<std::string> asked;  // the server's one thread at a time
+    server.server.set_pre_routing_handler(
+        [&asked](const httplib::Request& request, httplib::Response&) {
+            asked.push_back(request.target);
+            if (!request.has_param("itu")) std::this_thread::sleep_for(1900ms);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
     ForecastClient client;
     client.SetTimeouts(3000ms, 3000ms);
-    EXPECT_EQ(DownloadForecast(client, u"27612", state), 1);
-    EXPECT_EQ(state.MainResponse, u"payload");
-    EXPECT_EQ(state.WeekPageResponse, u"tail");
-    EXPECT_TRUE(state.OfficialTextResponse.empty());
+    EXPECT_EQ(Download(client, u"27612"), 1);
+    // The third request was made, and the budget ended it.
+    EXPECT_EQ(asked, (std::vector<std::string>{"/rppr.php?s=27612", "/rppr.php?itu&s=27612",
+                                               "/rpprof.php?s=27612"}));
 
     // The next cycle has the whole budget again.
     server.server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    EXPECT_EQ(DownloadForecast(client, u"27612", state), 0);
+    EXPECT_EQ(Download(client, u"27612"), 0);
 }
 
 struct SizeCase {
@@ -216,34 +225,29 @@ TEST_F(ForecastClientTest, NothingListeningIsAFailure) {
     const std::string base = server.Base();
     server.Stop();
     ForecastClient client;
-    EXPECT_EQ(DownloadForecast(client, u"27612", state), 1);
-    EXPECT_EQ(state.FetchFailed, 1);
+    EXPECT_EQ(Download(client, u"27612"), 1);
 }
 
-TEST_F(ForecastClientTest, AFailedSecondRequestKeepsTheEarlierTexts) {
-    state.MainResponse = u"old main";
-    state.WeekPageResponse = u"old tail";
-    state.OfficialTextResponse = u"old official";
+TEST_F(ForecastClientTest, AFailedSecondRequestSkipsTheRest) {
+    std::vector<std::string> asked;
     server.server.set_pre_routing_handler(
-        [](const httplib::Request& request, httplib::Response& response) {
+        [&asked](const httplib::Request& request, httplib::Response& response) {
+            asked.push_back(request.target);
             if (!request.has_param("itu")) return httplib::Server::HandlerResponse::Unhandled;
             response.status = 500;
             return httplib::Server::HandlerResponse::Handled;
         });
     ForecastClient client;
-    EXPECT_EQ(DownloadForecast(client, u"27612", state), 1);
-    EXPECT_EQ(state.FetchFailed, 1);
-    EXPECT_EQ(state.MainResponse, u"payload");
-    EXPECT_EQ(state.WeekPageResponse, u"old tail");
-    EXPECT_EQ(state.OfficialTextResponse, u"old official");
+    EXPECT_EQ(Download(client, u"27612"), 1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/rppr.php?s=27612", "/rppr.php?itu&s=27612"}));
 }
 
 TEST_F(ForecastClientTest, OneConnectionServesACycleAndSettingsOpenANewOne) {
     ForecastClient client;
     client.ApplyConnectionSettings(Settings{});
-    ASSERT_EQ(DownloadForecast(client, u"27612", state), 0);
+    ASSERT_EQ(Download(client, u"27612"), 0);
     client.ApplyConnectionSettings(Settings{});
-    ASSERT_EQ(DownloadForecast(client, u"27612", state), 0);
+    ASSERT_EQ(Download(client, u"27612"), 0);
     const auto seen = server.Requests();
     ASSERT_EQ(seen.size(), 6u);
     const std::set<int> firstCycle{seen[0].remotePort, seen[1].remotePort, seen[2].remotePort};
@@ -254,16 +258,12 @@ TEST_F(ForecastClientTest, OneConnectionServesACycleAndSettingsOpenANewOne) {
 }
 
 TEST(UpdateWeeklyForecastUrl, FollowsANonEmptyWeekTailUnchanged) {
-    ForecastState state("http://service");
-    EXPECT_EQ(state.WeeklyForecastUrl, u"http://service/forecasts");
-    UpdateWeeklyForecastUrl(state);
-    EXPECT_EQ(state.WeeklyForecastUrl, u"http://service/forecasts");
-    state.WeekPageResponse = u"27612\r\n";
-    UpdateWeeklyForecastUrl(state);
-    EXPECT_EQ(state.WeeklyForecastUrl, u"http://service/forecasts5000/27612\r\n");
-    state.WeekPageResponse.clear();
-    UpdateWeeklyForecastUrl(state);
-    EXPECT_EQ(state.WeeklyForecastUrl, u"http://service/forecasts5000/27612\r\n");
+    const std::u16string first = FirstWeekPageAddress("http://service");
+    EXPECT_EQ(first, u"http://service/forecasts");
+    EXPECT_EQ(UpdateWeeklyForecastUrl(first, "http://service", u""), u"http://service/forecasts");
+    const std::u16string followed = UpdateWeeklyForecastUrl(first, "http://service", u"27612\r\n");
+    EXPECT_EQ(followed, u"http://service/forecasts5000/27612\r\n");
+    EXPECT_EQ(UpdateWeeklyForecastUrl(followed, "http://service", u""), followed);
 }
 
 struct BodyCase {
@@ -340,21 +340,20 @@ TEST(ProxyGivenByTheHarness, TheProxyPathWorksWithItsLogin) {
     });
     server.Start();
     Settings settings;
-    settings.ConnectionMode = 2;
+    settings.ConnectionMode = ConnectionKind::Proxy;
     settings.ProxyHost = u"127.0.0.1";
     settings.ProxyPort = std::u16string(port, port + std::strlen(port));
     settings.ProxyLogin = u"alice";
     settings.ProxyPassword = u"s3cret";
     ForecastClient client;
-    ForecastState state(server.Base());
     client.ApplyConnectionSettings(settings);
-    EXPECT_EQ(DownloadForecast(client, u"26063", state), 0);
+    EXPECT_TRUE(DownloadForecast(client, server.Base(), u"26063"));
     ASSERT_FALSE(server.Requests().empty());
     EXPECT_EQ(server.Requests().back().headers.count("Via"), 1u);
 
     settings.ProxyPassword = u"wrong";
     client.ApplyConnectionSettings(settings);
-    EXPECT_EQ(DownloadForecast(client, u"26063", state), 1);
+    EXPECT_FALSE(DownloadForecast(client, server.Base(), u"26063"));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ protected:
 
     Settings ProxySettings(std::int32_t mode, const std::u16string& password = u"s3cret") const {
         Settings settings;
-        settings.ConnectionMode = mode;
+        settings.ConnectionMode = static_cast<ConnectionKind>(mode);
         settings.ProxyHost = u"127.0.0.1";
         const std::string port = std::to_string(proxyPort);
         settings.ProxyPort = std::u16string(port.begin(), port.end());
@@ -48,10 +48,9 @@ protected:
     // 0 when the download succeeded; whether it went through the proxy in viaProxy.
     std::int32_t Download(const Settings& settings, bool& viaProxy) {
         ForecastClient client;
-        ForecastState state(server.Base());
         client.ApplyConnectionSettings(settings);
         const std::size_t before = server.Requests().size();
-        const std::int32_t result = DownloadForecast(client, u"26063", state);
+        const std::int32_t result = DownloadForecast(client, server.Base(), u"26063") ? 0 : 1;
         const auto seen = server.Requests();
         viaProxy = seen.size() > before && seen.back().headers.count("Via") > 0;
         return result;
@@ -121,15 +120,14 @@ TEST_F(ProxyTest, NoProxyInTheEnvironmentDoesNotBypassTheProxy) {
 TEST_F(ProxyTest, APortOutOfRangeFailsTheDownloadWithoutReachingTheNetwork) {
     for (const std::u16string_view port : {u"", u"0", u"-1", u"65536", u"99999", u"abc"}) {
         ForecastClient client;
-        ForecastState state(server.Base());
         client.ApplyConnectionSettings(ProxySettings(2));
-        ASSERT_EQ(DownloadForecast(client, u"26063", state), 0);
+        ASSERT_TRUE(DownloadForecast(client, server.Base(), u"26063"));
         const std::size_t before = server.Requests().size();
 
         Settings settings = ProxySettings(2);
         settings.ProxyPort = std::u16string(port);
         client.ApplyConnectionSettings(settings);
-        EXPECT_EQ(DownloadForecast(client, u"26063", state), 1)
+        EXPECT_FALSE(DownloadForecast(client, server.Base(), u"26063"))
             << std::string(port.begin(), port.end());
         EXPECT_EQ(server.Requests().size(), before);
     }

@@ -46,12 +46,12 @@ protected:
                 response.set_content(ToWindows1251(official), "text/plain; charset=windows-1251");
             });
         server.Start();
-        client = std::make_unique<ForecastClient>();
-        state = std::make_unique<ForecastState>(server.Base());
         files = {Root() / "VIdorod.ini", Root() / "mclist.dat"};
+        refresh = std::make_unique<RefreshCycle>(server.Base(), files, Weekday);
     }
 
-    void Run() { RunRefreshCycle(*state, *client, files, Weekday, view); }
+    void Run() { refresh->Run(view); }
+    const RefreshResult& Last() const { return refresh->Last(); }
 
     void UseStation(std::int32_t index, const std::u16string& name) {
         Settings settings;
@@ -61,9 +61,8 @@ protected:
     }
 
     TestServer server;
-    std::unique_ptr<ForecastClient> client;
-    std::unique_ptr<ForecastState> state;
     RefreshFiles files;
+    std::unique_ptr<RefreshCycle> refresh;
     FakeView view;
     std::string payload = Payload();
     std::string weekTail;
@@ -81,8 +80,8 @@ TEST_F(RefreshCycleTest, FirstStartWithoutAnyFileUsesMoscowAndTheOfficialText) {
     EXPECT_EQ(view.pictures, (std::array<int, 3>{5, 0, 16}));
     EXPECT_EQ(view.labels[0], u"14 марта Ясно.");
     EXPECT_EQ(view.labels[2], u"16 марта Дождь.");
-    EXPECT_EQ(state->FetchFailed, 0);
-    EXPECT_EQ(state->WeeklyForecastUrl, FromUtf8(server.Base()) + u"/forecasts");
+    EXPECT_EQ(Last().FetchFailed, false);
+    EXPECT_EQ(Last().WeeklyForecastUrl, FromUtf8(server.Base()) + u"/forecasts");
 }
 
 TEST_F(RefreshCycleTest, SixOfficialFieldsKeepTheFullDayTexts) {
@@ -100,17 +99,17 @@ TEST_F(RefreshCycleTest, AFailedDownloadAfterAGoodOneKeepsTheWindow) {
     EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoConnectionMessage)});
     EXPECT_EQ(view.labels, shown.labels);
     EXPECT_EQ(view.pictures, shown.pictures);
-    EXPECT_EQ(state->FetchFailed, 1);
+    EXPECT_EQ(Last().FetchFailed, true);
 
     // A rejected payload afterwards leaves the flag set.
     failAll = false;
     payload = EncodeBase64("too;short");
     Run();
     EXPECT_EQ(view.messages.back(), kNoDataMessage);
-    EXPECT_EQ(state->FetchFailed, 1);
+    EXPECT_EQ(Last().FetchFailed, true);
     payload = Payload();
     Run();
-    EXPECT_EQ(state->FetchFailed, 0);
+    EXPECT_EQ(Last().FetchFailed, false);
 }
 
 TEST_F(RefreshCycleTest, ARejectedPayloadStillMovesTheWeekAddress) {
@@ -118,7 +117,7 @@ TEST_F(RefreshCycleTest, ARejectedPayloadStillMovesTheWeekAddress) {
     weekTail = "27612";
     Run();
     EXPECT_EQ(view.messages, std::vector<std::u16string>{std::u16string(kNoDataMessage)});
-    EXPECT_EQ(state->WeeklyForecastUrl, FromUtf8(server.Base()) + u"/forecasts5000/27612");
+    EXPECT_EQ(Last().WeeklyForecastUrl, FromUtf8(server.Base()) + u"/forecasts5000/27612");
     EXPECT_EQ(view.station, u"(unset)");
     EXPECT_EQ(view.pictures, (std::array<int, 3>{-2, -2, -2}));
 }
@@ -136,8 +135,8 @@ TEST_F(RefreshCycleTest, AnInvalidSecondDatePassesOutAfterTheFirstLabel) {
     EXPECT_EQ(view.labels[1], before.labels[1]);
     EXPECT_EQ(view.labels[2], before.labels[2]);
     EXPECT_EQ(view.station, u"Москва");
-    EXPECT_EQ(state->FetchFailed, 0);
-    EXPECT_EQ(state->Days[1].Date, u"2011-02-30");
+    EXPECT_EQ(Last().FetchFailed, false);
+    EXPECT_EQ(Last().Days[1].Date, u"2011-02-30");
 }
 
 TEST_F(RefreshCycleTest, AnotherStationNeverGetsTheOfficialText) {
@@ -163,7 +162,7 @@ TEST_F(RefreshCycleTest, AnUnreadableCityListEndsTheCycleBeforeAnyDownload) {
 // proxy, so a request through it would fail.
 TEST_F(RefreshCycleTest, AServiceOnThisMachineIsReachedDirectlyWhateverTheProxySettings) {
     Settings settings;
-    settings.ConnectionMode = 2;
+    settings.ConnectionMode = ConnectionKind::Proxy;
     settings.ProxyHost = u"127.0.0.1";
     settings.ProxyPort = u"1";
     settings.ProxyLogin = u"alice";

@@ -392,7 +392,7 @@ protected:
     void SaveProxySettings(std::int32_t mode, const std::u16string& password,
                            const std::u16string& login = u"alice") {
         Settings settings;
-        settings.ConnectionMode = mode;
+        settings.ConnectionMode = static_cast<ConnectionKind>(mode);
         settings.ProxyHost = u"127.0.0.1";
         settings.ProxyPort = FromUtf8(std::to_string(proxy->Port()));
         settings.ProxyLogin = login;

@@ -75,12 +75,11 @@ protected:
 };
 
 TEST_F(GeneratedServiceTest, ServesAWholeRefreshAndLogsEachRequest) {
-    ForecastClient client;
-    ForecastState state(base_);
     FakeForecastView view;
     const RefreshFiles files{Root() / "VIdorod.ini", VELMARO_SHIPPED_CITY_LIST};
-    RunRefreshCycle(
-        state, client, files, [](int) { return u"Чт"; }, view);
+    RefreshCycle refresh(base_, files, [](int) { return u"Чт"; });
+    const RefreshResult& state = refresh.Run(view);
+    ForecastClient& client = refresh.Client();
 
     EXPECT_TRUE(view.messages.empty());
     EXPECT_EQ(view.station, u"Москва");

@@ -96,7 +96,7 @@ protected:
 
     void SaveProxy(std::int32_t mode, const std::u16string& host, const std::u16string& port) {
         Settings settings;
-        settings.ConnectionMode = mode;
+        settings.ConnectionMode = static_cast<ConnectionKind>(mode);
         settings.ProxyHost = host;
         settings.ProxyPort = port;
         settings.ProxyLogin = u"alice";

@@ -16,23 +16,23 @@ protected:
 
 TEST_F(SettingsTest, DefaultsWithoutAFile) {
     const Settings settings = ReadSettings(IniPath());
-    EXPECT_EQ(settings.ConnectionMode, 1);
+    EXPECT_EQ(settings.ConnectionMode, ConnectionKind::Direct);
     EXPECT_EQ(settings.ProxyHost, u"");
     EXPECT_EQ(settings.ProxyPort, u"");
     EXPECT_EQ(settings.ProxyLogin, u"");
     EXPECT_EQ(settings.ProxyPassword, u"");
-    EXPECT_EQ(settings.AutoStart, 0);
+    EXPECT_FALSE(settings.AutoStart);
     EXPECT_EQ(settings.StationIndex, -1);
     EXPECT_EQ(settings.StationName, u"Москва");
 }
 
 TEST_F(SettingsTest, AFileWrittenFromScratchHoldsBothSectionsInOrder) {
     Settings settings;
-    settings.ConnectionMode = 2;
+    settings.ConnectionMode = ConnectionKind::Proxy;
     settings.ProxyHost = u"proxy.local";
     settings.ProxyPort = u"3128";
     settings.ProxyLogin = u"user";
-    settings.AutoStart = 1;
+    settings.AutoStart = true;
     settings.StationIndex = 633;
     WriteSettings(IniPath(), settings);
     EXPECT_EQ(ReadFile(IniPath()),
@@ -51,7 +51,7 @@ TEST_F(SettingsTest, AFileWrittenFromScratchHoldsBothSectionsInOrder) {
 
 TEST_F(SettingsTest, EveryFieldRoundTrips) {
     Settings settings;
-    settings.ConnectionMode = 1;
+    settings.ConnectionMode = ConnectionKind::Direct;
     settings.ProxyHost = u"10.0.0.1";
     settings.ProxyPort = u"8080";
     settings.ProxyLogin = u"Иван";
@@ -75,8 +75,8 @@ TEST_F(SettingsTest, ThePasswordNeverReachesTheFileInClear) {
 TEST_F(SettingsTest, NonNumbersReadAsTheDefaults) {
     WriteFile(IniPath(), "[settings]\r\nsConn=abc\r\nautoload=x\r\n[pr]\r\nstan=y\r\nstname=\r\n");
     const Settings settings = ReadSettings(IniPath());
-    EXPECT_EQ(settings.ConnectionMode, 1);
-    EXPECT_EQ(settings.AutoStart, 0);
+    EXPECT_EQ(settings.ConnectionMode, ConnectionKind::Direct);
+    EXPECT_FALSE(settings.AutoStart);
     EXPECT_EQ(settings.StationIndex, -1);
     EXPECT_EQ(settings.StationName, u"");
 }

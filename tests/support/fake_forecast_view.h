@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "forecast/day_texts.h"
-#include "forecast/forecast_view.h"
+#include "refresh/forecast_view.h"
 #include "refresh/refresh_cycle.h"
 
 // Records what the refresh cycle shows, as the main window would hold it.
@@ -29,10 +29,8 @@ public:
 // One refresh cycle of a fresh program against the service at base, as the window
 // would see it.
 inline FakeForecastView RefreshOnce(const std::string& base, const velmaro::RefreshFiles& files) {
-    velmaro::ForecastClient client;
-    velmaro::ForecastState state(base);
+    velmaro::RefreshCycle refresh(base, files, [](int) { return std::u16string(u"Чт"); });
     FakeForecastView view;
-    velmaro::RunRefreshCycle(
-        state, client, files, [](int) { return std::u16string(u"Чт"); }, view);
+    refresh.Run(view);
     return view;
 }

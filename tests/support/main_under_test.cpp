@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "forecast/forecast_state.h"
+#include "build_config.h"
 #include "ui/velmaro_main.h"
 
 // The program as the end-to-end and tray tests run it: they start their own service

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <string>
 
-#include "forecast/forecast_view.h"
 #include "platform/file_locations.h"
+#include "refresh/forecast_view.h"
 #include "refresh/refresh_cycle.h"
 #include "refresh/service_endpoint.h"
 #include "text/utf8.h"

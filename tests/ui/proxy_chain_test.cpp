@@ -46,7 +46,7 @@ class ProxyChainTest : public QObject {
     // operator sets them for the service that the program starts.
     void SaveSettings(std::int32_t mode, const std::u16string& password) {
         Settings settings;
-        settings.ConnectionMode = mode;
+        settings.ConnectionMode = static_cast<ConnectionKind>(mode);
         settings.ProxyHost = u"127.0.0.1";
         settings.ProxyPort = FromUtf8(Variable("VELMARO_CHAIN_PROXY_PORT"));
         settings.ProxyLogin = u"alice";
@@ -96,7 +96,7 @@ private slots:
         auto app = Start();
         QVERIFY2(boxes.shown.empty(),
                  qPrintable(boxes.shown.empty() ? QString() : boxes.shown[0].text));
-        QCOMPARE(app->State().FetchFailed, 0);
+        QCOMPARE(app->State().FetchFailed, false);
         QCOMPARE(PartOf<QLabel>(app->Form2(), "Label4")->text(), QStringLiteral("Москва"));
         for (const char* label : {"Label1", "Label2", "Label3"})
             QVERIFY2(

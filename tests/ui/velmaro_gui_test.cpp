@@ -136,7 +136,7 @@ private slots:
         serviceDown = true;
         auto app = Start();
         TForm2& form = app->Form2();
-        QCOMPARE(app->State().FetchFailed, 1);
+        QCOMPARE(app->State().FetchFailed, true);
         form.TrayIcon1Click();
         QVERIFY(!form.isVisible());
         form.findChild<QAction*>("N5")->trigger();
@@ -240,7 +240,7 @@ private slots:
                  QStringLiteral("Подключение"));
         QCOMPARE(PartOf<QTabWidget>(dialog, "PageControl1")->currentIndex(), 0);
         QVERIFY(PartOf<QRadioButton>(dialog, "RadioButton1")->isChecked());
-        QCOMPARE(dialog.ConnectionMode(), 1);
+        QCOMPARE(dialog.ConnectionMode(), ConnectionKind::Direct);
         for (QWidget* w : std::initializer_list<QWidget*>{
                  PartOf<QLineEdit>(dialog, "Edit1"), PartOf<QLineEdit>(dialog, "Edit2"),
                  PartOf<QLineEdit>(dialog, "Edit3"), PartOf<QLineEdit>(dialog, "Edit4"),
@@ -283,7 +283,7 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QVERIFY(server->Requests().size() > requestsBefore);
         const Settings saved = ReadSettings(files.settings);
-        QCOMPARE(saved.ConnectionMode, 1);
+        QCOMPARE(saved.ConnectionMode, ConnectionKind::Direct);
         QCOMPARE(QString::fromStdU16String(saved.ProxyHost), QStringLiteral("p.local"));
         // The missing city list offered Москва alone, selected.
         QCOMPARE(saved.StationIndex, 0);
@@ -300,7 +300,7 @@ private slots:
         const Settings saved = ReadSettings(files.settings);
         QCOMPARE(saved.StationIndex, -1);
         QCOMPARE(saved.StationName, std::u16string());
-        QCOMPARE(saved.ConnectionMode, 2);
+        QCOMPARE(saved.ConnectionMode, ConnectionKind::Proxy);
     }
 
     void checkBoxActsAtOnce() {
@@ -309,7 +309,7 @@ private slots:
         PartOf<QCheckBox>(dialog, "CheckBox1")->click();
         QVERIFY(StartsWithTheSystem());
         PartOf<QPushButton>(dialog, "Button3")->click();
-        QCOMPARE(ReadSettings(files.settings).AutoStart, 0);
+        QCOMPARE(ReadSettings(files.settings).AutoStart, false);
         PartOf<QCheckBox>(dialog, "CheckBox1")->click();
         QVERIFY(!StartsWithTheSystem());
     }

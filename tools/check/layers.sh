@@ -21,7 +21,7 @@ declare -A allowed=(
   [src/http]="http"
   [src/refresh]="refresh protocol forecast own_service settings stations platform text http"
   [src/ui]="ui refresh protocol forecast settings stations platform schedule text"
-  [src/app]="ui forecast"
+  [src/app]="ui"
   [service]="protocol forecast own_service settings stations platform text http"
 )
 
