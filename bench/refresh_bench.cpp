@@ -12,8 +12,8 @@
 
 #include <curl/curl.h>
 
+#include "http/forecast_client.h"
 #include "median.h"
-#include "refresh/forecast_client.h"
 #include "refresh/refresh_cycle.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Response bodies with any declared character set: no crash, and the sets the
 // program knows decode as the text helpers do.
 #include "fuzz_support.h"
-#include "refresh/body_text.h"
+#include "http/body_text.h"
 #include "text/utf8.h"
 #include "text/windows1251.h"
 

@@ -7,6 +7,7 @@
 
 #include "http/capped_body.h"
 #include "http/curl_start.h"
+#include "http/curl_transfer.h"
 
 namespace velmaro::service {
 
@@ -22,15 +23,7 @@ bool ApplyProxy(CURL* handle, const UpstreamProxy& proxy) {
         case UpstreamProxy::Kind::Named:
             break;
     }
-    const bool named =
-        curl_easy_setopt(handle, CURLOPT_PROXY, proxy.address.c_str()) == CURLE_OK &&
-        (proxy.port == 0 || curl_easy_setopt(handle, CURLOPT_PROXYPORT, proxy.port) == CURLE_OK);
-    if (!named || proxy.login.empty()) return named;
-    return curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, proxy.login.c_str()) == CURLE_OK &&
-           curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, proxy.password.c_str()) == CURLE_OK &&
-           // Basic, as the program offers its login: with every request, unasked.
-           curl_easy_setopt(handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) ==
-               CURLE_OK;
+    return SetProxy(handle, proxy.address, proxy.port, proxy.login, proxy.password);
 }
 
 }  // namespace
@@ -57,18 +50,13 @@ UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery,
     CappedBody body{kMaxBodyBytes};
     char error[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
+    SetCommonOptions(handle, kMaxBodyBytes, error);
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(kRequestTimeout.count()));
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
     curl_easy_setopt(handle, CURLOPT_USERAGENT, "velmaro-forecast-service");
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, CappedBody::Append);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
     if (!caFile_.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile_.string().c_str());
     if (!ApplyProxy(handle, proxy)) {
         answer.error = "libcurl refuses the proxy " + proxy.address;
@@ -100,12 +88,8 @@ UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery,
         return answer;
     }
     answer.status = 0;
-    if (body.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-        answer.error = "answer larger than " + std::to_string(kMaxBodyBytes) + " bytes";
-        return answer;
-    }
-    if (result != CURLE_OK) {
-        answer.error = error[0] != '\0' ? error : curl_easy_strerror(result);
+    if (const auto failure = TransferFailure(result, body, error)) {
+        answer.error = *failure;
         return answer;
     }
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);

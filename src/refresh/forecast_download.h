@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "refresh/forecast_client.h"
+#include "http/forecast_client.h"
 
 namespace velmaro {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "forecast/day_texts.h"
+#include "http/forecast_client.h"
 #include "protocol/weather.h"
-#include "refresh/forecast_client.h"
 #include "refresh/forecast_download.h"
 #include "refresh/forecast_view.h"
 #include "refresh/refresh_files.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "refresh/forecast_client.h"
+#include "http/forecast_client.h"
 #include "refresh/forecast_download.h"
 #include "temp_home.h"
 #include "test_server.h"

@@ -1,4 +1,4 @@
-#include "refresh/forecast_client.h"
+#include "http/forecast_client.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,8 +14,8 @@
 #include <unistd.h>
 #endif
 
+#include "http/body_text.h"
 #include "protocol/requests.h"
-#include "refresh/body_text.h"
 #include "refresh/forecast_download.h"
 #include "test_server.h"
 

@@ -1,4 +1,4 @@
-#include "refresh/body_text.h"
+#include "http/body_text.h"
 
 #include "text/ascii_case.h"
 #include "text/koi8r.h"

@@ -1,28 +1,19 @@
-#include "refresh/forecast_client.h"
+#include "http/forecast_client.h"
 
 #include <optional>
 
 #include <curl/curl.h>
 
+#include "http/body_text.h"
 #include "http/capped_body.h"
 #include "http/curl_start.h"
+#include "http/curl_transfer.h"
 #include "own_service/loopback_owner.h"
-#include "refresh/body_text.h"
 #include "text/field_list.h"
 #include "text/utf8.h"
 #include "text/windows1251.h"
 
 namespace velmaro {
-namespace {
-
-const std::string& TooLargeMessage() {
-    static const std::string message = "The answer is larger than " +
-                                       std::to_string(ForecastClient::kMaxBodyBytes / 1024 / 1024) +
-                                       " MiB";
-    return message;
-}
-
-}  // namespace
 
 struct ForecastClient::Handle {
     CURL* curl = nullptr;
@@ -69,18 +60,14 @@ ForecastClient::ForecastClient() : handle_(std::make_unique<Handle>()) {
     handle_->curl = curl;
     handle_->headers = curl_slist_append(nullptr, "Accept: text/html, */*");
 
+    SetCommonOptions(curl, kMaxBodyBytes, handle_->error);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, handle_->headers);
+    // The user agent the service has always seen from the program; kept so.
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // in-memory cookies only
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // One host or proxy at a time: a new connection pushes the previous one out.
     curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CappedBody::Append);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, handle_->error);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
     // An explicit empty proxy keeps libcurl away from http_proxy and friends, and an
     // explicit empty exception list away from no_proxy.
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
@@ -133,15 +120,8 @@ void ForecastClient::ApplyConnectionSettings(const Settings& settings) {
         h.proxyProblem = "The proxy port " + std::to_string(h.proxyPort) + " is not usable";
         return;
     }
-    CURL* curl = h.curl;
-    const bool applied =
-        curl_easy_setopt(curl, CURLOPT_PROXY, h.proxyHost.c_str()) == CURLE_OK &&
-        curl_easy_setopt(curl, CURLOPT_PROXYPORT, h.proxyPort) == CURLE_OK &&
-        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, h.proxyLogin.c_str()) == CURLE_OK &&
-        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, h.proxyPassword.c_str()) == CURLE_OK &&
-        // Basic alone makes libcurl offer the login with every request, unasked.
-        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK;
-    if (!applied) h.proxyProblem = "The proxy settings cannot be applied";
+    if (!SetProxy(h.curl, h.proxyHost, h.proxyPort, h.proxyLogin, h.proxyPassword))
+        h.proxyProblem = "The proxy settings cannot be applied";
 }
 
 std::u16string ForecastClient::Get(const std::string& url) {
@@ -169,14 +149,10 @@ std::u16string ForecastClient::Get(const std::string& url) {
     long connects = 0;
     if (curl_easy_getinfo(h.curl, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK)
         h.connectionsOpened += connects;
-    if (body.tooLarge || result == CURLE_FILESIZE_EXCEEDED) throw DownloadError(TooLargeMessage());
     if (!h.refusedPeer.empty())
         throw DownloadError("The forecast service at " + h.refusedPeer +
                             " is another user's program: nothing was sent to it");
-    if (result != CURLE_OK) {
-        throw DownloadError(h.error[0] != '\0' ? std::string(h.error)
-                                               : std::string(curl_easy_strerror(result)));
-    }
+    if (const auto failure = TransferFailure(result, body, h.error)) throw DownloadError(*failure);
     long status = 0;
     curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299)
