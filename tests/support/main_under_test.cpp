@@ -1,8 +1,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/velmaro_main.h"
 #include "build_config.h"
-#include "ui/velmaro_main.h"
 
 // The program as the end-to-end and tray tests run it: they start their own service
 // on a free port and name it here, so that two test runs on one machine never meet.

@@ -13,9 +13,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "app/application.h"
 #include "test_server.h"
 #include "text/base64.h"
-#include "ui/application.h"
 #ifdef _WIN32
 // After the test server's Winsock headers, which must come before <windows.h>.
 #include "scratch_current_user.h"

@@ -11,7 +11,7 @@
 #include "refresh/refresh_cycle.h"
 #include "settings/settings.h"
 #include "text/utf8.h"
-#include "ui/Unit2.h"
+#include "ui/windows/Unit2.h"
 
 using namespace velmaro;
 using namespace velmaro::testing;

@@ -15,14 +15,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/program_run.h"
 #include "gui_fixture.h"
 #include "platform/file_io.h"
 #include "settings/secret.h"
 #include "settings/settings.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/pictures.h"
-#include "ui/program_run.h"
+#include "ui/widgets/pictures.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
 
 using namespace velmaro;
 using namespace velmaro::testing;

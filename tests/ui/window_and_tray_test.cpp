@@ -17,12 +17,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/single_instance.h"
 #include "gui_fixture.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/message_boxes.h"
-#include "ui/pictures.h"
-#include "ui/single_instance.h"
+#include "ui/boxes/message_boxes.h"
+#include "ui/widgets/pictures.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
 
 #ifndef _WIN32
 #include <cstring>

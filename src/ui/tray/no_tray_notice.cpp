@@ -1,11 +1,11 @@
-#include "ui/no_tray_notice.h"
+#include "ui/tray/no_tray_notice.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/enter_key.h"
+#include "ui/widgets/enter_key.h"
 
 namespace velmaro {
 

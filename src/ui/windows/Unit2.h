@@ -1,5 +1,8 @@
 #pragma once
 
+// Unit2: the main window, TForm2, object name "Form2", with the tray icon, its menu
+// and the hourly refresh.
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -12,8 +15,8 @@
 #include "refresh/forecast_view.h"
 #include "refresh/refresh_cycle.h"
 #include "schedule/hourly_schedule.h"
-#include "ui/accessibility.h"
-#include "ui/message_boxes.h"
+#include "ui/boxes/message_boxes.h"
+#include "ui/widgets/accessibility.h"
 
 class QLabel;
 class QMenu;
@@ -65,8 +68,12 @@ public:
     // The settings dialog is made after this window; until then "Настройки" does nothing.
     void SetSettingsDialog(QWidget* form1);
 
+    // One refresh now, its outcome shown in this window: at start-up, every hour, from
+    // the menu and after the settings dialog has saved.
+    void RefreshNow();
+
     // The handlers, named after what runs them: the menu items N1-N6 of the tray
-    // icon's menu, the "Подробнее" link Label5, the hourly Timer1.
+    // icon's menu, the "Подробнее" link detailsLink_, the hourly hourlyTimer_.
     void FormCreate();
     void N1Click();  // "Выход"
     void N2Click();  // "Настройки"
@@ -105,18 +112,19 @@ private:
     void RunDueTick(bool fromTimer1);
 
     MainWindowServices services_;
-    // Each part carries its name as its object name, by which tests find it.
-    QSystemTrayIcon* TrayIcon1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* WakeCheck = nullptr;
+    // Each part carries the name of its place as its object name, by which tests and
+    // assistive technology find it; the members are named for what they hold.
+    QSystemTrayIcon* trayIcon_ = nullptr;  // TrayIcon1
+    QMenu* trayMenu_ = nullptr;            // PopupMenu1, items N1-N6
+    QTimer* hourlyTimer_ = nullptr;        // Timer1
+    QTimer* wakeCheck_ = nullptr;          // WakeCheck
     QPointer<QWidget> form1_;
-    QLabel* Image4 = nullptr;
-    QLabel* images_[3] = {};
-    QLabel* labels_[3] = {};
-    QLabel* Label4 = nullptr;
-    LinkLabel* Label5 = nullptr;
-    std::int32_t condition_[3] = {};  // 0: no picture
+    QLabel* background_ = nullptr;      // Image4
+    QLabel* dayPictures_[3] = {};       // Image1-Image3
+    QLabel* dayLabels_[3] = {};         // Label1-Label3
+    QLabel* stationLabel_ = nullptr;    // Label4
+    LinkLabel* detailsLink_ = nullptr;  // Label5, "Подробнее"
+    std::int32_t condition_[3] = {};    // 0: no picture
     FocusRing* focusRing_ = nullptr;
     HourlySchedule schedule_;
     bool shownBefore_ = false;

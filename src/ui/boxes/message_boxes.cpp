@@ -1,26 +1,22 @@
-#include "ui/message_boxes.h"
+#include "ui/boxes/message_boxes.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
 
 namespace velmaro {
-namespace {
 
-// The program's window the box belongs above: the active one, else the settings
-// dialog or the main window when shown. Nothing when none is on the screen.
-QWidget* WindowToStayAbove() {
+// The program's window the box belongs above: the active one, else the first of the
+// program's windows that is shown. Nothing when none is on the screen.
+QWidget* QtMessageBoxes::WindowToStayAbove() const {
     QWidget* active = QApplication::activeWindow();
     if (active != nullptr && active->isVisible() && qobject_cast<QMessageBox*>(active) == nullptr)
         return active;
-    for (const char* name : {"Form1", "Form2"}) {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->objectName() == QLatin1String(name) && window->isVisible()) return window;
-    }
+    if (!programWindows_) return nullptr;
+    for (QWidget* window : programWindows_())
+        if (window != nullptr && window->isVisible()) return window;
     return nullptr;
 }
-
-}  // namespace
 
 void QtMessageBoxes::Show(int icon, const QString& text) {
     if (ended_) return;

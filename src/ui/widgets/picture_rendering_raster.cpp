@@ -1,6 +1,6 @@
 #include <QImage>
 
-#include "ui/picture_rendering.h"
+#include "ui/widgets/picture_rendering.h"
 
 namespace velmaro {
 

@@ -1,9 +1,9 @@
-#include "ui/accessibility.h"
+#include "ui/widgets/accessibility.h"
 
 #include <QAccessibleWidget>
 #include <QWidget>
 
-#include "ui/link_label.h"
+#include "ui/widgets/link_label.h"
 
 namespace velmaro {
 namespace {

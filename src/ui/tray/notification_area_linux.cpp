@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
 
-#include "ui/notification_area.h"
+#include "ui/tray/notification_area.h"
 
 namespace velmaro {
 namespace {

@@ -1,10 +1,10 @@
-#include "ui/pictures.h"
+#include "ui/widgets/pictures.h"
 
 #include <QFile>
 #include <QGuiApplication>
 
 #include "forecast/day_texts.h"
-#include "ui/picture_rendering.h"
+#include "ui/widgets/picture_rendering.h"
 
 namespace velmaro {
 

@@ -1,4 +1,4 @@
-#include "ui/enter_key.h"
+#include "ui/widgets/enter_key.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "ui/Unit1.h"
+#include "ui/windows/Unit1.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,11 +20,11 @@
 #include "settings/secret.h"
 #include "settings/settings.h"
 #include "stations/city_list.h"
-#include "ui/enter_key.h"
-#include "ui/handler_guard.h"
-#include "ui/pictures.h"
-#include "ui/qt_text.h"
-#include "ui/window_layout.h"
+#include "ui/boxes/handler_guard.h"
+#include "ui/widgets/enter_key.h"
+#include "ui/widgets/pictures.h"
+#include "ui/widgets/qt_text.h"
+#include "ui/widgets/window_layout.h"
 
 namespace velmaro {
 namespace {
@@ -67,20 +67,20 @@ void TForm1::BuildLayout() {
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setWindowIcon(ApplicationIcon());
 
-    PageControl1 = Place(new QTabWidget(this), "PageControl1", kLayout);
-    PageControl1->setUsesScrollButtons(false);
-    auto* TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    auto* TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet1, QStringLiteral("Общие"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Подключение"));
-    BuildGeneralPage(TabSheet1);
-    BuildConnectionPage(TabSheet2);
+    pages_ = Place(new QTabWidget(this), "PageControl1", kLayout);
+    pages_->setUsesScrollButtons(false);
+    auto* generalPage = new QWidget;
+    generalPage->setObjectName(QStringLiteral("TabSheet1"));
+    auto* connectionPage = new QWidget;
+    connectionPage->setObjectName(QStringLiteral("TabSheet2"));
+    pages_->addTab(generalPage, QStringLiteral("Общие"));
+    pages_->addTab(connectionPage, QStringLiteral("Подключение"));
+    BuildGeneralPage(generalPage);
+    BuildConnectionPage(connectionPage);
 
-    Button1 = Place(new QPushButton(QStringLiteral("ОК"), this), "Button1", kLayout);
-    Button3 = Place(new QPushButton(QStringLiteral("Отмена"), this), "Button3", kLayout);
-    for (QPushButton* button : {Button1, Button2, Button3}) {
+    okButton_ = Place(new QPushButton(QStringLiteral("ОК"), this), "Button1", kLayout);
+    cancelButton_ = Place(new QPushButton(QStringLiteral("Отмена"), this), "Button3", kLayout);
+    for (QPushButton* button : {okButton_, updateListButton_, cancelButton_}) {
         button->setAutoDefault(false);
         button->setDefault(false);
         PressOnEnterWhenFocused(*button);
@@ -93,17 +93,19 @@ void TForm1::BuildLayout() {
 
 // "Общие": the station list and start with the system.
 void TForm1::BuildGeneralPage(QWidget* page) {
-    auto* Label5 = Place(new QLabel(QStringLiteral("Список городов"), page), "Label5", kLayout);
-    ComboBox1 = Place(new QComboBox(page), "ComboBox1", kLayout);
-    ComboBox1->setEditable(false);
-    ComboBox1->setMaxVisibleItems(16);
+    auto* listCaption =
+        Place(new QLabel(QStringLiteral("Список городов"), page), "Label5", kLayout);
+    stationList_ = Place(new QComboBox(page), "ComboBox1", kLayout);
+    stationList_->setEditable(false);
+    stationList_->setMaxVisibleItems(16);
     // Styles that drop a non-editable list down as a menu (Fusion among them) ignore
     // the row count; a plain list popup keeps it on every style.
-    ComboBox1->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-    Label5->setBuddy(ComboBox1);
-    ComboBox1->setAccessibleName(Label5->text());
-    Button2 = Place(new QPushButton(QStringLiteral("Обновить"), page), "Button2", kLayout);
-    CheckBox1 =
+    stationList_->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    listCaption->setBuddy(stationList_);
+    stationList_->setAccessibleName(listCaption->text());
+    updateListButton_ =
+        Place(new QPushButton(QStringLiteral("Обновить"), page), "Button2", kLayout);
+    autoStartCheck_ =
         Place(new QCheckBox(QStringLiteral("Запускать программу при запуске системы"), page),
               "CheckBox1", kLayout);
     auto* RichEdit1 = Place(new QPlainTextEdit(page), "RichEdit1", kLayout);
@@ -112,68 +114,73 @@ void TForm1::BuildGeneralPage(QWidget* page) {
 
 // "Подключение": a direct connection or a proxy with its login.
 void TForm1::BuildConnectionPage(QWidget* page) {
-    RadioButton1 =
+    directRadio_ =
         Place(new QRadioButton(QStringLiteral("Прямое поключение"), page), "RadioButton1", kLayout);
-    RadioButton2 = Place(new QRadioButton(QStringLiteral("Использовать прокси-сервер"), page),
-                         "RadioButton2", kLayout);
+    proxyRadio_ = Place(new QRadioButton(QStringLiteral("Использовать прокси-сервер"), page),
+                        "RadioButton2", kLayout);
 
-    Label1 = Place(new QLabel(QStringLiteral("Прокси-сервер"), page), "Label1", kLayout);
-    Edit1 = Place(new QLineEdit(page), "Edit1", kLayout);
-    Label2 = Place(new QLabel(QStringLiteral("Порт"), page), "Label2", kLayout);
-    Edit2 = Place(new QLineEdit(page), "Edit2", kLayout);
-    Edit2->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit2));
-    Label3 = Place(new QLabel(QStringLiteral("Логин"), page), "Label3", kLayout);
-    Edit3 = Place(new QLineEdit(page), "Edit3", kLayout);
-    Label4 = Place(new QLabel(QStringLiteral("Пароль"), page), "Label4", kLayout);
-    Edit4 = Place(new QLineEdit(page), "Edit4", kLayout);
-    Edit4->setEchoMode(QLineEdit::Password);
-    Edit4->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    const std::pair<QLineEdit*, QLabel*> captions[] = {
-        {Edit1, Label1}, {Edit2, Label2}, {Edit3, Label3}, {Edit4, Label4}};
+    proxyHostLabel_ = Place(new QLabel(QStringLiteral("Прокси-сервер"), page), "Label1", kLayout);
+    proxyHostEdit_ = Place(new QLineEdit(page), "Edit1", kLayout);
+    proxyPortLabel_ = Place(new QLabel(QStringLiteral("Порт"), page), "Label2", kLayout);
+    proxyPortEdit_ = Place(new QLineEdit(page), "Edit2", kLayout);
+    proxyPortEdit_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*")), proxyPortEdit_));
+    proxyLoginLabel_ = Place(new QLabel(QStringLiteral("Логин"), page), "Label3", kLayout);
+    proxyLoginEdit_ = Place(new QLineEdit(page), "Edit3", kLayout);
+    proxyPasswordLabel_ = Place(new QLabel(QStringLiteral("Пароль"), page), "Label4", kLayout);
+    proxyPasswordEdit_ = Place(new QLineEdit(page), "Edit4", kLayout);
+    proxyPasswordEdit_->setEchoMode(QLineEdit::Password);
+    proxyPasswordEdit_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    const std::pair<QLineEdit*, QLabel*> captions[] = {{proxyHostEdit_, proxyHostLabel_},
+                                                       {proxyPortEdit_, proxyPortLabel_},
+                                                       {proxyLoginEdit_, proxyLoginLabel_},
+                                                       {proxyPasswordEdit_, proxyPasswordLabel_}};
     for (const auto& [edit, label] : captions) {
         label->setBuddy(edit);
         edit->setAccessibleName(label->text());
     }
-    for (QLineEdit* edit : {Edit1, Edit3, Edit4}) DropLineBreaks(edit);
+    for (QLineEdit* edit : {proxyHostEdit_, proxyLoginEdit_, proxyPasswordEdit_})
+        DropLineBreaks(edit);
     // Shown while the stored password cannot be read, saying why and what to do.
-    PasswordNote = Place(new QLabel(page), "PasswordNote", kLayout);
-    PasswordNote->setWordWrap(true);
-    PasswordNote->setTextFormat(Qt::PlainText);
-    PasswordNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PasswordNote->hide();
-    connect(Edit4, &QLineEdit::textEdited, this, [this] { SetKeepStoredPassword(false); });
+    passwordNote_ = Place(new QLabel(page), "PasswordNote", kLayout);
+    passwordNote_->setWordWrap(true);
+    passwordNote_->setTextFormat(Qt::PlainText);
+    passwordNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    passwordNote_->hide();
+    connect(proxyPasswordEdit_, &QLineEdit::textEdited, this,
+            [this] { SetKeepStoredPassword(false); });
 }
 
 void TForm1::SetTabOrder() {
-    setTabOrder(PageControl1, Button1);
-    setTabOrder(Button1, Button3);
-    setTabOrder(ComboBox1, Button2);
-    setTabOrder(Button2, CheckBox1);
-    setTabOrder(RadioButton1, RadioButton2);
-    setTabOrder(RadioButton2, Edit1);
-    setTabOrder(Edit1, Edit2);
-    setTabOrder(Edit2, Edit3);
-    setTabOrder(Edit3, Edit4);
+    setTabOrder(pages_, okButton_);
+    setTabOrder(okButton_, cancelButton_);
+    setTabOrder(stationList_, updateListButton_);
+    setTabOrder(updateListButton_, autoStartCheck_);
+    setTabOrder(directRadio_, proxyRadio_);
+    setTabOrder(proxyRadio_, proxyHostEdit_);
+    setTabOrder(proxyHostEdit_, proxyPortEdit_);
+    setTabOrder(proxyPortEdit_, proxyLoginEdit_);
+    setTabOrder(proxyLoginEdit_, proxyPasswordEdit_);
 }
 
 void TForm1::ConnectHandlers() {
     // Checking a radio button, by the user or by FormCreate, runs its handler.
-    connect(RadioButton1, &QRadioButton::toggled, this, [this](bool checked) {
+    connect(directRadio_, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked) Guarded([this] { RadioButton1Click(); });
     });
-    connect(RadioButton2, &QRadioButton::toggled, this, [this](bool checked) {
+    connect(proxyRadio_, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked) Guarded([this] { RadioButton2Click(); });
     });
-    connect(CheckBox1, &QCheckBox::toggled, this,
+    connect(autoStartCheck_, &QCheckBox::toggled, this,
             [this] { Guarded([this] { CheckBox1Click(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    connect(okButton_, &QPushButton::clicked, this, [this] {
         // A click while the save's own box is open would save and refresh again.
         if (saving_) return;
         const QScopedValueRollback busy(saving_, true);
         Guarded([this] { Button1Click(); });
     });
-    connect(Button3, &QPushButton::clicked, this, [this] { Guarded([this] { Button3Click(); }); });
+    connect(cancelButton_, &QPushButton::clicked, this,
+            [this] { Guarded([this] { Button3Click(); }); });
 }
 
 void TForm1::Guarded(const std::function<void()>& handler) { RunHandler(services_.boxes, handler); }
@@ -182,22 +189,22 @@ void TForm1::FormCreate() {
     const Settings settings = ReadSettings(services_.settingsFile, services_.settingsDefaults);
     connectionMode_ = settings.ConnectionMode;
 
-    (settings.ConnectionMode == ConnectionKind::Direct ? RadioButton1 : RadioButton2)
+    (settings.ConnectionMode == ConnectionKind::Direct ? directRadio_ : proxyRadio_)
         ->setChecked(true);
     // The check box's handler is called here directly, so that an error it raises
     // stops this creation where it happens.
     if (settings.AutoStart) {
         {
-            const QSignalBlocker blocker(CheckBox1);
-            CheckBox1->setChecked(true);
+            const QSignalBlocker blocker(autoStartCheck_);
+            autoStartCheck_->setChecked(true);
         }
         CheckBox1Click();
     }
 
-    Edit1->setText(ToQString(settings.ProxyHost));
-    Edit2->setText(ToQString(settings.ProxyPort));
-    Edit3->setText(ToQString(settings.ProxyLogin));
-    Edit4->setText(ToQString(settings.ProxyPassword));
+    proxyHostEdit_->setText(ToQString(settings.ProxyHost));
+    proxyPortEdit_->setText(ToQString(settings.ProxyPort));
+    proxyLoginEdit_->setText(ToQString(settings.ProxyLogin));
+    proxyPasswordEdit_->setText(ToQString(settings.ProxyPassword));
     SetKeepStoredPassword(settings.KeepStoredProxyPassword);
 
     const StationChoices choices =
@@ -208,22 +215,23 @@ void TForm1::FormCreate() {
     names.reserve(static_cast<qsizetype>(choices.Names.size()));
     for (const std::u16string& name : choices.Names) names.append(ToQString(name));
     // A plain string model: a thousand stations need no item objects of their own.
-    ComboBox1->setModel(new QStringListModel(names, ComboBox1));
-    ComboBox1->setCurrentIndex(choices.Selected);
+    stationList_->setModel(new QStringListModel(names, stationList_));
+    stationList_->setCurrentIndex(choices.Selected);
 }
 
 void TForm1::SetProxyFieldsEnabled(bool enabled) {
-    for (QWidget* widget : std::initializer_list<QWidget*>{Edit1, Edit2, Edit3, Edit4, Label1,
-                                                           Label2, Label3, Label4})
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             proxyHostEdit_, proxyPortEdit_, proxyLoginEdit_, proxyPasswordEdit_, proxyHostLabel_,
+             proxyPortLabel_, proxyLoginLabel_, proxyPasswordLabel_})
         widget->setEnabled(enabled);
 }
 
 void TForm1::SetKeepStoredPassword(bool keep) {
     keepStoredPassword_ = keep;
-    PasswordNote->setText(keep ? ToQString(UnreadablePasswordAdvice(services_.settingsFile))
-                               : QString());
-    PasswordNote->setVisible(keep);
-    Edit4->setAccessibleDescription(
+    passwordNote_->setText(keep ? ToQString(UnreadablePasswordAdvice(services_.settingsFile))
+                                : QString());
+    passwordNote_->setVisible(keep);
+    proxyPasswordEdit_->setAccessibleDescription(
         keep ? QStringLiteral("Сохранённый пароль не удалось прочитать. Пустое поле оставляет "
                               "его без изменений; введите пароль, чтобы заменить его.")
              : QString());
@@ -239,20 +247,20 @@ void TForm1::RadioButton2Click() {
     SetProxyFieldsEnabled(true);
 }
 
-void TForm1::CheckBox1Click() { ApplyAutoStart(CheckBox1->isChecked()); }
+void TForm1::CheckBox1Click() { ApplyAutoStart(autoStartCheck_->isChecked()); }
 
 void TForm1::Button1Click() {
     Settings settings;
     settings.ConnectionMode = connectionMode_;
-    settings.ProxyHost = Edit1->text().toStdU16String();
-    settings.ProxyPort = Edit2->text().toStdU16String();
-    settings.ProxyLogin = Edit3->text().toStdU16String();
-    settings.ProxyPassword = Edit4->text().toStdU16String();
+    settings.ProxyHost = proxyHostEdit_->text().toStdU16String();
+    settings.ProxyPort = proxyPortEdit_->text().toStdU16String();
+    settings.ProxyLogin = proxyLoginEdit_->text().toStdU16String();
+    settings.ProxyPassword = proxyPasswordEdit_->text().toStdU16String();
     settings.KeepStoredProxyPassword = keepStoredPassword_;
-    settings.AutoStart = CheckBox1->isChecked();
-    settings.StationIndex = ComboBox1->currentIndex();
-    settings.StationName = ComboBox1->currentIndex() >= 0
-                               ? ComboBox1->currentText().toStdU16String()
+    settings.AutoStart = autoStartCheck_->isChecked();
+    settings.StationIndex = stationList_->currentIndex();
+    settings.StationName = stationList_->currentIndex() >= 0
+                               ? stationList_->currentText().toStdU16String()
                                : std::u16string();
     WriteSettings(services_.settingsFile, settings, services_.settingsDefaults);
     services_.refresh();

@@ -13,7 +13,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 
-#include "ui/single_instance.h"
+#include "app/single_instance.h"
 
 // A Unix domain socket watched by the event loop: the program needs nothing of Qt
 // Network for it, which saves loading that library at every start.

@@ -1,7 +1,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "ui/picture_rendering.h"
+#include "ui/widgets/picture_rendering.h"
 
 namespace velmaro {
 

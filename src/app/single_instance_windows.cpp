@@ -3,7 +3,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include "ui/single_instance.h"
+#include "app/single_instance.h"
 
 namespace velmaro {
 namespace {

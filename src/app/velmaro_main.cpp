@@ -1,18 +1,18 @@
-#include "ui/velmaro_main.h"
+#include "app/velmaro_main.h"
 
 #include <memory>
 
 #include <QApplication>
 #include <QDesktopServices>
 
+#include "app/application.h"
+#include "app/program_run.h"
+#include "app/single_instance.h"
 #include "platform/file_locations.h"
-#include "ui/Unit2.h"
-#include "ui/application.h"
-#include "ui/fonts.h"
-#include "ui/message_boxes.h"
-#include "ui/pictures.h"
-#include "ui/program_run.h"
-#include "ui/single_instance.h"
+#include "ui/boxes/message_boxes.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/pictures.h"
+#include "ui/windows/Unit2.h"
 
 namespace velmaro {
 
@@ -39,6 +39,9 @@ int VelmaroMain(int& argc, char** argv, const std::string& service) {
                              boxes,
                              [](const QUrl& url) { return QDesktopServices::openUrl(url); },
                              exit});
+        boxes.SetProgramWindows([&program] {
+            return program != nullptr ? program->Windows() : std::vector<QWidget*>();
+        });
         QObject::connect(&instance, &SingleInstance::showRequested, &program->Form2(),
                          &TForm2::ShowFromAnotherStart);
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+// Unit1: the settings dialog, TForm1, object name "Form1".
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -7,7 +9,7 @@
 #include <QDialog>
 
 #include "settings/settings.h"
-#include "ui/message_boxes.h"
+#include "ui/boxes/message_boxes.h"
 
 class QCheckBox;
 class QComboBox;
@@ -58,24 +60,25 @@ private:
     void SetKeepStoredPassword(bool keep);
 
     SettingsDialogServices services_;
-    // Each widget carries its name as its object name, by which tests find it.
-    QTabWidget* PageControl1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QLineEdit* Edit3 = nullptr;
-    QLineEdit* Edit4 = nullptr;
-    QLabel* PasswordNote = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button3 = nullptr;
+    // Each part carries the name of its place as its object name, by which tests and
+    // assistive technology find it; the members are named for what they hold.
+    QTabWidget* pages_ = nullptr;              // PageControl1
+    QComboBox* stationList_ = nullptr;         // ComboBox1
+    QPushButton* updateListButton_ = nullptr;  // Button2, "Обновить"
+    QCheckBox* autoStartCheck_ = nullptr;      // CheckBox1
+    QRadioButton* directRadio_ = nullptr;      // RadioButton1
+    QRadioButton* proxyRadio_ = nullptr;       // RadioButton2
+    QLineEdit* proxyHostEdit_ = nullptr;       // Edit1
+    QLineEdit* proxyPortEdit_ = nullptr;       // Edit2
+    QLineEdit* proxyLoginEdit_ = nullptr;      // Edit3
+    QLineEdit* proxyPasswordEdit_ = nullptr;   // Edit4
+    QLabel* passwordNote_ = nullptr;           // PasswordNote
+    QLabel* proxyHostLabel_ = nullptr;         // Label1
+    QLabel* proxyPortLabel_ = nullptr;         // Label2
+    QLabel* proxyLoginLabel_ = nullptr;        // Label3
+    QLabel* proxyPasswordLabel_ = nullptr;     // Label4
+    QPushButton* okButton_ = nullptr;          // Button1
+    QPushButton* cancelButton_ = nullptr;      // Button3
 
     ConnectionKind connectionMode_ = ConnectionKind::Direct;
     bool keepStoredPassword_ = false;

@@ -4,12 +4,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QUrl>
 
 #include "platform/boot_clock.h"
 #include "refresh/refresh_cycle.h"
-#include "ui/message_boxes.h"
+#include "ui/boxes/message_boxes.h"
 
 namespace velmaro {
 
@@ -39,6 +40,9 @@ public:
     const RefreshResult& State() const { return refresh_.Last(); }
     TForm2& Form2() { return *form2_; }
     TForm1& Form1() { return *form1_; }
+    // The windows a message box may belong above: the settings dialog, then the main
+    // window.
+    std::vector<QWidget*> Windows() const;
 
 private:
     ApplicationSetup setup_;

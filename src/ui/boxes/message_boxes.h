@@ -1,6 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <QString>
+
+class QWidget;
 
 namespace velmaro {
 
@@ -20,6 +25,12 @@ public:
 // blocks no window meanwhile.
 class QtMessageBoxes : public MessageBoxes {
 public:
+    // The program's windows a box may belong above, the first shown one winning over
+    // the rest; the application gives them once it has made them.
+    void SetProgramWindows(std::function<std::vector<QWidget*>()> windows) {
+        programWindows_ = std::move(windows);
+    }
+
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
 
@@ -27,7 +38,9 @@ public:
 
 private:
     void Show(int icon, const QString& text);
+    QWidget* WindowToStayAbove() const;
 
+    std::function<std::vector<QWidget*>()> programWindows_;
     bool ended_ = false;
 };
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "ui/message_boxes.h"
+#include "ui/boxes/message_boxes.h"
 
 namespace velmaro {
 

@@ -1,8 +1,8 @@
-#include "ui/program_run.h"
+#include "app/program_run.h"
 
 #include <QApplication>
 
-#include "ui/handler_guard.h"
+#include "ui/boxes/handler_guard.h"
 
 namespace velmaro {
 

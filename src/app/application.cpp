@@ -1,9 +1,9 @@
-#include "ui/application.h"
+#include "app/application.h"
 
 #include <QLocale>
 
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
 
 namespace velmaro {
 namespace {
@@ -24,10 +24,12 @@ Application::Application(ApplicationSetup setup)
     const RefreshFiles& files = refresh_.Files();
     form1_ = std::make_unique<TForm1>(SettingsDialogServices{files.settings, files.settingsDefaults,
                                                              files.cityList, setup_.boxes,
-                                                             [this] { form2_->Timer1Timer(); }});
+                                                             [this] { form2_->RefreshNow(); }});
     form2_->SetSettingsDialog(form1_.get());
 }
 
 Application::~Application() = default;
+
+std::vector<QWidget*> Application::Windows() const { return {form1_.get(), form2_.get()}; }
 
 }  // namespace velmaro

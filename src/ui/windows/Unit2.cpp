@@ -1,4 +1,4 @@
-#include "ui/Unit2.h"
+#include "ui/windows/Unit2.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -15,15 +15,15 @@
 #include "forecast/day_texts.h"
 #include "refresh/refresh_cycle.h"
 #include "text/utf8.h"
-#include "ui/accessibility.h"
-#include "ui/focus_ring.h"
-#include "ui/handler_guard.h"
-#include "ui/link_label.h"
-#include "ui/no_tray_notice.h"
-#include "ui/notification_area.h"
-#include "ui/pictures.h"
-#include "ui/qt_text.h"
-#include "ui/window_layout.h"
+#include "ui/boxes/handler_guard.h"
+#include "ui/tray/no_tray_notice.h"
+#include "ui/tray/notification_area.h"
+#include "ui/widgets/accessibility.h"
+#include "ui/widgets/focus_ring.h"
+#include "ui/widgets/link_label.h"
+#include "ui/widgets/pictures.h"
+#include "ui/widgets/qt_text.h"
+#include "ui/widgets/window_layout.h"
 
 namespace velmaro {
 namespace {
@@ -41,7 +41,7 @@ void Paint(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
-// Where each part of the window sits. Label4 and Label5 take the width and height of
+// Where each part of the window sits. stationLabel_ and detailsLink_ take the width and height of
 // their text.
 constexpr Placement kLayout[] = {
     {"Image4", {0, -3, 604, 341}},  {"Image1", {30, 87, 40, 40}},
@@ -63,17 +63,17 @@ TForm2::TForm2(MainWindowServices services)
     BuildLayout();
     BuildTray();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kRefreshIntervalMs);
-    Timer1->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, [this] { RunDueTick(true); });
-    Timer1->start();
-    WakeCheck = new QTimer(this);
-    WakeCheck->setObjectName(QStringLiteral("WakeCheck"));
-    WakeCheck->setInterval(kWakeCheckMs);
-    connect(WakeCheck, &QTimer::timeout, this, [this] { RunDueTick(false); });
-    WakeCheck->start();
+    hourlyTimer_ = new QTimer(this);
+    hourlyTimer_->setObjectName(QStringLiteral("Timer1"));
+    hourlyTimer_->setInterval(kRefreshIntervalMs);
+    hourlyTimer_->setTimerType(Qt::PreciseTimer);
+    connect(hourlyTimer_, &QTimer::timeout, this, [this] { RunDueTick(true); });
+    hourlyTimer_->start();
+    wakeCheck_ = new QTimer(this);
+    wakeCheck_->setObjectName(QStringLiteral("WakeCheck"));
+    wakeCheck_->setInterval(kWakeCheckMs);
+    connect(wakeCheck_, &QTimer::timeout, this, [this] { RunDueTick(false); });
+    wakeCheck_->start();
 
     // The system's end-of-session query hides the window like any close request,
     // and never holds the session up.
@@ -89,24 +89,24 @@ void TForm2::BuildLayout() {
     setWindowIcon(ApplicationIcon());
     setAccessibleName(windowTitle());
 
-    Image4 = Place(new QLabel(this), "Image4", kLayout);
-    Image4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    background_ = Place(new QLabel(this), "Image4", kLayout);
+    background_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     for (int day = 0; day < 3; ++day) {
         auto* image = Place(new QLabel(this), kDayImages[day], kLayout);
         image->setAttribute(Qt::WA_TranslucentBackground);
         image->setAccessibleName(QStringLiteral("День %1: нет картинки").arg(day + 1));
-        images_[day] = image;
+        dayPictures_[day] = image;
     }
     // Created in this order for their stacking; the reading order is AccessibleChildren.
     const int labelOrder[3] = {1, 2, 0};
     for (const int day : labelOrder) {
         if (day == 0) {
-            Label4 = Place(new QLabel(this), "Label4", kLayout);
-            Label4->setTextFormat(Qt::PlainText);
-            Label4->setFont(WindowFont("Tahoma", 12, true));
-            Paint(Label4, QColor(255, 251, 240));
-            Label4->setAccessibleName(QStringLiteral("Станция"));
+            stationLabel_ = Place(new QLabel(this), "Label4", kLayout);
+            stationLabel_->setTextFormat(Qt::PlainText);
+            stationLabel_->setFont(WindowFont("Tahoma", 12, true));
+            Paint(stationLabel_, QColor(255, 251, 240));
+            stationLabel_->setAccessibleName(QStringLiteral("Станция"));
         }
         auto* label = Place(new QLabel(this), kDayLabels[day], kLayout);
         label->setWordWrap(true);
@@ -115,18 +115,19 @@ void TForm2::BuildLayout() {
         label->setFont(WindowFont("Arial", 9));
         Paint(label, Qt::white);
         label->setFocusPolicy(Qt::TabFocus);
-        labels_[day] = label;
+        dayLabels_[day] = label;
     }
 
-    Label5 = Place(new LinkLabel(QStringLiteral("Подробнее"), this), "Label5", kLayout);
-    Label5->setFont(WindowFont("Tahoma", 8, false, true));
-    Paint(Label5, Qt::white);
-    Label5->adjustSize();
-    Label5->setAccessibleName(QStringLiteral("Подробнее: прогноз на неделю"));
-    connect(Label5, &LinkLabel::clicked, this, [this] { Guarded([this] { Label5Click(); }); });
-    setTabOrder(labels_[0], labels_[1]);
-    setTabOrder(labels_[1], labels_[2]);
-    setTabOrder(labels_[2], Label5);
+    detailsLink_ = Place(new LinkLabel(QStringLiteral("Подробнее"), this), "Label5", kLayout);
+    detailsLink_->setFont(WindowFont("Tahoma", 8, false, true));
+    Paint(detailsLink_, Qt::white);
+    detailsLink_->adjustSize();
+    detailsLink_->setAccessibleName(QStringLiteral("Подробнее: прогноз на неделю"));
+    connect(detailsLink_, &LinkLabel::clicked, this,
+            [this] { Guarded([this] { Label5Click(); }); });
+    setTabOrder(dayLabels_[0], dayLabels_[1]);
+    setTabOrder(dayLabels_[1], dayLabels_[2]);
+    setTabOrder(dayLabels_[2], detailsLink_);
     focusRing_ = new FocusRing(this);
 
     // A line container that is never shown.
@@ -136,32 +137,32 @@ void TForm2::BuildLayout() {
 }
 
 void TForm2::BuildTray() {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    trayMenu_ = new QMenu(this);
+    trayMenu_->setObjectName(QStringLiteral("PopupMenu1"));
     const auto addItem = [this](const char* name, const QString& caption,
                                 void (TForm2::*handler)()) {
-        QAction* action = PopupMenu1->addAction(caption);
+        QAction* action = trayMenu_->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this,
                 [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
     };
     addItem("N6", QStringLiteral("Прогноз на неделю"), &TForm2::N6Click);
     addItem("N5", QStringLiteral("Обновить прогноз"), &TForm2::N5Click);
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N4"));
+    trayMenu_->addSeparator()->setObjectName(QStringLiteral("N4"));
     addItem("N2", QStringLiteral("Настройки"), &TForm2::N2Click);
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
+    trayMenu_->addSeparator()->setObjectName(QStringLiteral("N3"));
     addItem("N1", QStringLiteral("Выход"), &TForm2::N1Click);
 
     ShowTrayWhenAvailable();
 }
 
 void TForm2::MakeTrayIcon() {
-    TrayIcon1 = new QSystemTrayIcon(ApplicationIcon(), this);
-    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
-    TrayIcon1->setToolTip(QStringLiteral("Прогноз погоды от Зорвента"));
-    TrayIcon1->setContextMenu(PopupMenu1);
+    trayIcon_ = new QSystemTrayIcon(ApplicationIcon(), this);
+    trayIcon_->setObjectName(QStringLiteral("TrayIcon1"));
+    trayIcon_->setToolTip(QStringLiteral("Прогноз погоды от Зорвента"));
+    trayIcon_->setContextMenu(trayMenu_);
     // A double click arrives as a Trigger and then a DoubleClick: it toggles once.
-    connect(TrayIcon1, &QSystemTrayIcon::activated, this,
+    connect(trayIcon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger) Guarded([this] { TrayIcon1Click(); });
             });
@@ -173,8 +174,8 @@ void TForm2::ShowTrayWhenAvailable() {
     if (available) {
         // Qt settles on the kind of tray icon when the first one is made, so it is made
         // only once a notification area is there.
-        if (TrayIcon1 == nullptr) MakeTrayIcon();
-        TrayIcon1->show();
+        if (trayIcon_ == nullptr) MakeTrayIcon();
+        trayIcon_->show();
         if (trayNotice_ != nullptr) trayNotice_->close();
         return;
     }
@@ -199,15 +200,17 @@ void TForm2::Guarded(const std::function<void()>& handler) { RunHandler(services
 
 void TForm2::FormCreate() {
     hide();
-    Timer1Timer();
+    RefreshNow();
 }
 
-void TForm2::Timer1Timer() { services_.refresh(*this); }
+void TForm2::RefreshNow() { services_.refresh(*this); }
+
+void TForm2::Timer1Timer() { RefreshNow(); }
 
 void TForm2::RunDueTick(bool fromTimer1) {
     if (!schedule_.TakeDueTick()) return;
     // A tick found by the wake check sets the hourly timer going from now again.
-    if (!fromTimer1) Timer1->start();
+    if (!fromTimer1) hourlyTimer_->start();
     Guarded([this] { Timer1Timer(); });
 }
 
@@ -228,7 +231,7 @@ void TForm2::ShowAndRaise() { ShowNormalInFront(*this); }
 void TForm2::ShowFromAnotherStart() { ShowAndRaise(); }
 
 void TForm2::N5Click() {
-    Timer1Timer();
+    RefreshNow();
     if (!IsOnScreen()) ShowAndRaise();
 }
 
@@ -256,12 +259,12 @@ void TForm2::N2Click() {
 
 void TForm2::N1Click() {
     close();
-    if (TrayIcon1 != nullptr) TrayIcon1->hide();
+    if (trayIcon_ != nullptr) trayIcon_->hide();
     services_.exitProcess();
 }
 
 bool TForm2::FormCloseQuery() {
-    if (TrayIcon1 != nullptr) TrayIcon1->setVisible(true);
+    if (trayIcon_ != nullptr) trayIcon_->setVisible(true);
     hide();
     return false;
 }
@@ -277,45 +280,46 @@ void TForm2::showEvent(QShowEvent* event) {
     }
     // Pictures are made when the window first shows, for the screen it shows on: the
     // program starts hidden and may stay so for hours.
-    if (Image4->pixmap().isNull() || Image4->pixmap().devicePixelRatio() != devicePixelRatioF())
-        Image4->setPixmap(BackgroundPicture(devicePixelRatioF()));
+    if (background_->pixmap().isNull() ||
+        background_->pixmap().devicePixelRatio() != devicePixelRatioF())
+        background_->setPixmap(BackgroundPicture(devicePixelRatioF()));
     RedrawPictures();
     QWidget::showEvent(event);
 }
 
 void TForm2::RedrawPictures() {
     for (int day = 0; day < 3; ++day)
-        images_[day]->setPixmap(ConditionPicture(condition_[day], devicePixelRatioF()));
+        dayPictures_[day]->setPixmap(ConditionPicture(condition_[day], devicePixelRatioF()));
 }
 
 QList<QWidget*> TForm2::AccessibleChildren() const {
-    return {Label4, labels_[0], labels_[1], labels_[2], Label5};
+    return {stationLabel_, dayLabels_[0], dayLabels_[1], dayLabels_[2], detailsLink_};
 }
 
 void TForm2::SetDayCondition(int day, std::int32_t condition) {
     const std::u16string_view words = ConditionText(condition);
     condition_[day] = condition;
     if (words.empty()) {
-        images_[day]->clear();
-        images_[day]->setAccessibleName(QStringLiteral("День %1: нет картинки").arg(day + 1));
+        dayPictures_[day]->clear();
+        dayPictures_[day]->setAccessibleName(QStringLiteral("День %1: нет картинки").arg(day + 1));
         return;
     }
     // A hidden window draws its pictures when it shows.
-    if (isVisible()) images_[day]->setPixmap(ConditionPicture(condition, devicePixelRatioF()));
-    images_[day]->setAccessibleName(QStringLiteral("День %1: ").arg(day + 1) +
-                                    ToQString(std::u16string(words)));
+    if (isVisible()) dayPictures_[day]->setPixmap(ConditionPicture(condition, devicePixelRatioF()));
+    dayPictures_[day]->setAccessibleName(QStringLiteral("День %1: ").arg(day + 1) +
+                                         ToQString(std::u16string(words)));
 }
 
 void TForm2::SetDayText(int day, const std::u16string& text) {
-    labels_[day]->setText(ToQString(text));
-    labels_[day]->setAccessibleName(labels_[day]->text());
+    dayLabels_[day]->setText(ToQString(text));
+    dayLabels_[day]->setAccessibleName(dayLabels_[day]->text());
 }
 
 void TForm2::SetStationName(const std::u16string& name) {
-    Label4->setText(ToQString(name));
-    Label4->adjustSize();
-    Label4->setAccessibleName(Label4->text().isEmpty() ? QStringLiteral("Станция")
-                                                       : Label4->text());
+    stationLabel_->setText(ToQString(name));
+    stationLabel_->adjustSize();
+    stationLabel_->setAccessibleName(stationLabel_->text().isEmpty() ? QStringLiteral("Станция")
+                                                                     : stationLabel_->text());
 }
 
 void TForm2::ShowMessage(const std::u16string& message) {

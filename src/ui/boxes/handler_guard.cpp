@@ -1,4 +1,4 @@
-#include "ui/handler_guard.h"
+#include "ui/boxes/handler_guard.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "ui/link_label.h"
+#include "ui/widgets/link_label.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

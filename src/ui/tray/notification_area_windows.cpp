@@ -1,6 +1,6 @@
 #include <QSystemTrayIcon>
 
-#include "ui/notification_area.h"
+#include "ui/tray/notification_area.h"
 
 namespace velmaro {
 
