@@ -11,13 +11,10 @@
 #include <string>
 #include <unordered_map>
 
-#include "open_meteo.h"
+#include "cache_use.h"
+#include "forecast_day.h"
 
 namespace velmaro::service {
-
-// How a request was answered, for the log.
-enum class CacheUse { Hit, Miss, Stale, None };
-const char* CacheUseName(CacheUse use);
 
 // How one upstream request went, for the log.
 struct UpstreamTry {

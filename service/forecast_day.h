@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "protocol/weather.h"
 
@@ -27,6 +28,29 @@ struct ForecastDay {
     std::int32_t dayPressure = 0;
 
     friend bool operator==(const ForecastDay&, const ForecastDay&) = default;
+};
+
+// A provider's forecast for one place, as the cache keeps it.
+struct ProviderForecast {
+    std::vector<ForecastDay> days;                   // the station's today first
+    int utcOffsetSeconds = 0;                        // the station's time zone
+    std::optional<std::chrono::sys_seconds> issued;  // when it came, set by the cache
+};
+
+// Who the data came from, shown at the foot of the week page.
+struct DataCredit {
+    std::string text;  // empty: the page names no source
+    std::string link;
+    std::string licence;
+    std::string licenceLink;
+};
+
+// Where a forecast comes from, for the week page.
+struct ForecastOrigin {
+    DataCredit credit;
+    std::optional<std::chrono::sys_seconds> issued;  // when the provider gave it
+    int utcOffsetSeconds = 0;                        // the station's time zone
+    bool generated = false;                          // invented numbers, not a forecast
 };
 
 // Today's date on this machine's clock and time zone; safe from several threads.

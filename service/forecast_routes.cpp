@@ -8,7 +8,9 @@
 #include "pictograms.h"
 #include "protocol/conditions.h"
 #include "protocol/requests.h"
+#include "routes.h"
 #include "stations/default_station.h"
+#include "week_page.h"
 
 namespace velmaro::service {
 namespace {
@@ -34,38 +36,48 @@ void ForecastRoutes::Answer(const HttpRequest& request, const HttpServer::Reply&
         reply(std::move(refused));
         return;
     }
-    const std::string& path = request.path;
     const std::string station = request.Parameter(kStationParameter);
-    if (path == kForecastPath && request.HasParameter(kWeekPageTailFlag)) {
-        reply(Text(200, source_.Knows(station) ? station : ""));
-    } else if (path == kForecastPath) {
-        AnswerWithForecast(request, station, Form::Payload, reply);
-    } else if (path == kOfficialTextPath && station == DefaultStationCode) {
-        AnswerWithForecast(request, station, Form::OfficialText, reply);
-    } else if (path == kOfficialTextPath) {
-        reply({200, "text/plain; charset=windows-1251", {}, {}, {}});
-    } else if (path == kFirstWeekPagePath) {
-        AnswerWithForecast(request, std::string(DefaultStationCode), Form::WeekPage, reply);
-    } else if (path.starts_with(kWeekPagesPath)) {
-        const std::string code = path.substr(kWeekPagesPath.size());
-        if (!source_.Knows(code)) {
-            reply({404,
-                   kHtml,
-                   NoForecastPage("Станция не найдена."),
-                   {},
-                   "station=" + code + " unknown"});
-            return;
-        }
-        AnswerWithForecast(request, code, Form::WeekPage, reply);
-    } else if (path.starts_with("/pictures/")) {
-        AnswerPicture(request, reply);
-    } else if (path == "/health") {
-        reply(Text(200, "ok\n"));
-    } else if (path == "/metrics" && metrics_) {
-        reply({200, "text/plain; version=0.0.4; charset=utf-8", metrics_(), {}, {}});
-    } else {
-        reply(Text(404, "Not Found\n"));
+    switch (RouteOf(request)) {
+        case Route::WeekPageTail:
+            return reply(Text(200, source_.Knows(station) ? station : ""));
+        case Route::Payload:
+            return AnswerWithForecast(request, station, Form::Payload, reply);
+        case Route::OfficialText:
+            // Only the default station has an official text; the others get none.
+            if (station != DefaultStationCode)
+                return reply({200, "text/plain; charset=windows-1251", {}, {}, {}});
+            return AnswerWithForecast(request, station, Form::OfficialText, reply);
+        case Route::FirstWeekPage:
+            return AnswerWithForecast(request, std::string(DefaultStationCode), Form::WeekPage,
+                                      reply);
+        case Route::WeekPage:
+            return AnswerWeekPage(request, reply);
+        case Route::Picture:
+            return AnswerPicture(request, reply);
+        case Route::Health:
+            return reply(Text(200, "ok\n"));
+        case Route::Metrics:
+            if (metrics_)
+                return reply({200, "text/plain; version=0.0.4; charset=utf-8", metrics_(), {}, {}});
+            break;
+        case Route::Unknown:
+            break;
     }
+    reply(Text(404, "Not Found\n"));
+}
+
+void ForecastRoutes::AnswerWeekPage(const HttpRequest& request,
+                                    const HttpServer::Reply& reply) const {
+    const std::string code = request.path.substr(kWeekPagesPath.size());
+    if (!source_.Knows(code)) {
+        reply({404,
+               kHtml,
+               NoForecastPage("Станция не найдена."),
+               {},
+               "station=" + code + " unknown"});
+        return;
+    }
+    AnswerWithForecast(request, code, Form::WeekPage, reply);
 }
 
 void ForecastRoutes::AnswerWithForecast(const HttpRequest& request, const std::string& station,

@@ -32,6 +32,7 @@ private:
     enum class Form { Payload, OfficialText, WeekPage };
     void AnswerWithForecast(const HttpRequest& request, const std::string& station, Form form,
                             const HttpServer::Reply& reply) const;
+    void AnswerWeekPage(const HttpRequest& request, const HttpServer::Reply& reply) const;
     static void AnswerPicture(const HttpRequest& request, const HttpServer::Reply& reply);
     HttpResponse Render(const std::string& station, Form form,
                         const ServedForecast& forecast) const;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "forecast_day.h"
-#include "forecast_formats.h"
 #include "proxy_choice.h"
 #include "service_metrics.h"
 #include "stations/station_catalogue.h"

@@ -27,6 +27,7 @@
 #include "platform/program_directory.h"
 #include "protocol/requests.h"
 #include "proxy_choice.h"
+#include "routes.h"
 #include "service_metrics.h"
 #include "service_options.h"
 #include "stations/city_list.h"
@@ -208,8 +209,7 @@ int main(int argc, char** argv) {
     std::atomic<unsigned> sessions{0};
     const auto log = [&](const HttpRequest& request, const HttpResponse& response,
                          HttpServer::Delivery delivery) {
-        const auto route =
-            ServiceMetrics::RouteOf(request.path, request.HasParameter(velmaro::kWeekPageTailFlag));
+        const auto route = RouteName(RouteOf(request));
         if (delivery == HttpServer::Delivery::Sent)
             metrics.CountRequest(route, response.status);
         else

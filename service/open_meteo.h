@@ -22,12 +22,6 @@ std::int32_t ConditionForWmoCode(int wmoCode, std::int32_t windSpeed);
 // Surface pressure in hPa as whole millimetres of mercury, rounded half away from zero.
 std::int32_t MillimetresOfMercury(double hectopascals);
 
-struct ProviderForecast {
-    std::vector<ForecastDay> days;                   // the station's today first
-    int utcOffsetSeconds = 0;                        // the station's time zone, from timezone=auto
-    std::optional<std::chrono::sys_seconds> issued;  // when it came, set by the cache
-};
-
 // The days of an answer to OpenMeteoQuery, up to the first day for which the provider
 // has no value the program shows (null; only the precipitation chance may be unknown):
 // fewer than kServedDays mean it has no forecast for the place. Nothing when the text

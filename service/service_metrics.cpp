@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "protocol/requests.h"
-
 namespace velmaro::service {
 namespace {
 
@@ -21,16 +19,6 @@ void Header(std::string& text, const char* name, const char* type, const char* h
 }
 
 }  // namespace
-
-std::string_view ServiceMetrics::RouteOf(std::string_view path, bool weekPageTail) {
-    if (path == kForecastPath) return weekPageTail ? "week_page_tail" : "payload";
-    if (path == kOfficialTextPath) return "official_text";
-    if (path == kFirstWeekPagePath || path.starts_with(kWeekPagesPath)) return "week_page";
-    if (path.starts_with("/pictures/")) return "picture";
-    if (path == "/health") return "health";
-    if (path == "/metrics") return "metrics";
-    return "other";
-}
 
 void ServiceMetrics::CountRequest(std::string_view route, int status) {
     const std::lock_guard lock(mutex_);

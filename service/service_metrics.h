@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "forecast_cache.h"
+#include "cache_use.h"
 #include "upstream_budget.h"
 
 namespace velmaro::service {
@@ -19,9 +19,6 @@ namespace velmaro::service {
 // latency, and the upstream budget left. Safe to use from several threads.
 class ServiceMetrics {
 public:
-    // The route a request path names, as a metric label.
-    static std::string_view RouteOf(std::string_view path, bool weekPageTail);
-
     void CountRequest(std::string_view route, int status);
     // An answer that the connection ended before taking.
     void CountUnsent(std::string_view route);

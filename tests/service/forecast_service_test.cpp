@@ -9,6 +9,7 @@
 #include "child_process.h"
 #include "fake_forecast_view.h"
 #include "forecast_formats.h"
+#include "week_page.h"
 #include "forecast_generator.h"
 #include "http/forecast_client.h"
 #include "platform/file_io.h"

@@ -1,0 +1,236 @@
+#include "week_page.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <tuple>
+
+#include "forecast/day_texts.h"
+#include "page_assets.h"
+#include "page_template.h"
+#include "routes.h"
+#include "text/utf8.h"
+
+namespace velmaro::service {
+namespace {
+
+std::string EscapeHtml(std::string_view text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped.push_back(c);
+        }
+    }
+    return escaped;
+}
+
+std::string Signed(int value) { return (value > 0 ? "+" : "") + std::to_string(value); }
+
+std::string Format(const char* format, double a, double b) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+constexpr std::array<const char*, 7> kWeekdays = {"пн", "вт", "ср", "чт", "пт", "сб", "вс"};
+
+const char* WeekdayOf(std::chrono::year_month_day date) {
+    return kWeekdays[std::chrono::weekday{std::chrono::sys_days{date}}.iso_encoding() - 1];
+}
+
+std::string MonthOf(std::chrono::year_month_day date) {
+    return ToUtf8(MonthNameGenitive(static_cast<std::int32_t>(unsigned(date.month()))));
+}
+
+// "пт, 18 декабря".
+std::string DayAndDate(std::chrono::year_month_day date) {
+    return std::string(WeekdayOf(date)) + ", " + std::to_string(unsigned(date.day())) + " " +
+           MonthOf(date);
+}
+
+constexpr const char* kDayColour = "#b03a2e";
+constexpr const char* kNightColour = "#1f5f9e";
+
+// Where the chart puts a day and a temperature.
+struct ChartScale {
+    static constexpr int kWidth = 560;
+    static constexpr int kHeight = 230;
+    static constexpr int kSide = 32;
+    static constexpr int kTop = 44;
+    static constexpr int kBottom = 40;
+
+    explicit ChartScale(const std::vector<ForecastDay>& days) : count(days.size()) {
+        low = days.front().nightTemp;
+        high = days.front().dayTemp;
+        for (const ForecastDay& d : days) {
+            low = std::min({low, d.nightTemp, d.dayTemp});
+            high = std::max({high, d.nightTemp, d.dayTemp});
+        }
+        if (high == low) ++high;
+    }
+    double X(std::size_t day) const {
+        return count > 1 ? kSide + double(kWidth - 2 * kSide) / double(count - 1) * double(day)
+                         : kSide;
+    }
+    double Y(int temperature) const {
+        return kTop + double(high - temperature) * (kHeight - kTop - kBottom) / double(high - low);
+    }
+
+    std::size_t count;
+    int low;
+    int high;
+};
+
+// The lines of the chart: its baseline, the legend, and night and day as polylines.
+std::string ChartLines(const std::vector<ForecastDay>& days, const ChartScale& scale) {
+    std::string night;
+    std::string day;
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        night += Format("%.1f,%.1f ", scale.X(i), scale.Y(days[i].nightTemp));
+        day += Format("%.1f,%.1f ", scale.X(i), scale.Y(days[i].dayTemp));
+    }
+    const auto number = [](int value) { return std::to_string(value); };
+    const std::string side = number(ChartScale::kSide);
+    const std::string baseline = number(ChartScale::kHeight - ChartScale::kBottom + 8);
+    return "<line x1=\"" + side + "\" x2=\"" + number(ChartScale::kWidth - ChartScale::kSide) +
+           "\" y1=\"" + baseline + "\" y2=\"" + baseline + "\" stroke=\"#888\"/>" +
+           "<g><line x1=\"" + side + "\" x2=\"" + number(ChartScale::kSide + 24) +
+           "\" y1=\"14\" y2=\"14\" stroke=\"" + kDayColour + "\" stroke-width=\"3\"/><text x=\"" +
+           number(ChartScale::kSide + 30) + "\" y=\"18\">днём</text><line x1=\"" +
+           number(ChartScale::kSide + 90) + "\" x2=\"" + number(ChartScale::kSide + 114) +
+           "\" y1=\"14\" y2=\"14\" stroke=\"" + kNightColour +
+           "\" stroke-width=\"3\" stroke-dasharray=\"6 3\"/><text x=\"" +
+           number(ChartScale::kSide + 120) + "\" y=\"18\">ночью</text></g>" +
+           "<polyline fill=\"none\" stroke=\"" + kDayColour + "\" stroke-width=\"2.5\" points=\"" +
+           day + "\"/><polyline fill=\"none\" stroke=\"" + kNightColour +
+           "\" stroke-width=\"2.5\" stroke-dasharray=\"6 3\" points=\"" + night + "\"/>";
+}
+
+// Each day's two figures above and below its points, and the date axis below.
+std::string ChartLabels(const std::vector<ForecastDay>& days, const ChartScale& scale) {
+    std::string figures;
+    std::string axis;
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        for (const auto& [t, colour, dy] : {std::tuple{days[i].dayTemp, kDayColour, -8},
+                                            std::tuple{days[i].nightTemp, kNightColour, 17}})
+            figures += Format("<text x=\"%.1f\" y=\"%.1f\"", scale.X(i), scale.Y(t) + dy) +
+                       " fill=\"" + colour + "\" text-anchor=\"middle\">" + Signed(t) + "</text>";
+        axis += Format("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">", scale.X(i),
+                       ChartScale::kHeight - 12.0) +
+                WeekdayOf(days[i].date) + " " + std::to_string(unsigned(days[i].date.day())) +
+                "</text>";
+    }
+    return axis + figures;
+}
+
+// Night and day temperatures of every day as two lines with their figures, a date
+// axis below and a legend above.
+std::string TemperatureChart(const std::vector<ForecastDay>& days) {
+    if (days.empty()) return {};
+    const ChartScale scale(days);
+    return "<figure><svg role=\"img\" aria-labelledby=\"chart-title\" viewBox=\"0 0 " +
+           std::to_string(ChartScale::kWidth) + " " + std::to_string(ChartScale::kHeight) +
+           "\" font-size=\"17\"><title id=\"chart-title\">Температура ночью и днём по дням, "
+           "°C</title>" +
+           ChartLines(days, scale) + ChartLabels(days, scale) +
+           "</svg><figcaption>Температура воздуха, °C: днём (сплошная линия) и ночью "
+           "(пунктир).</figcaption></figure>\n";
+}
+
+// "17 декабря, 15:04 по времени станции (UTC+3)".
+std::string IssuedText(std::chrono::sys_seconds issued, int utcOffsetSeconds) {
+    const auto local = issued + std::chrono::seconds(utcOffsetSeconds);
+    const auto date = std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(local)};
+    const std::chrono::hh_mm_ss time{local - std::chrono::floor<std::chrono::days>(local)};
+    char clock[8];
+    std::snprintf(clock, sizeof clock, "%02d:%02d", int(time.hours().count()),
+                  int(time.minutes().count()));
+    const int minutes = utcOffsetSeconds / 60;
+    std::string zone =
+        "UTC" + std::string(minutes < 0 ? "−" : "+") + std::to_string(std::abs(minutes) / 60);
+    if (minutes % 60 != 0) {
+        char part[8];
+        std::snprintf(part, sizeof part, ":%02d", std::abs(minutes % 60));
+        zone += part;
+    }
+    return std::to_string(unsigned(date.day())) + " " + MonthOf(date) + ", " + clock +
+           " по времени станции (" + zone + ")";
+}
+
+std::string DayRow(const ForecastDay& d) {
+    const std::string condition = ToUtf8(ConditionText(d.condition));
+    return "<tr><th scope=\"row\">" + DayAndDate(d.date) +
+           "</th><td><span class=\"weather\"><img src=\"" + PictureTarget(d.condition) +
+           "\" alt=\"\" width=\"40\" height=\"40\">" + EscapeHtml(condition) +
+           "</span></td><td data-label=\"Температура\">" + Signed(d.nightTemp) + "…" +
+           Signed(d.dayTemp) + " °C</td><td data-label=\"Ветер\">" +
+           ToUtf8(WindDirectionText(d.windDir)) + " " + std::to_string(d.windSpeed) +
+           " м/с</td><td data-label=\"Осадки\">" +
+           (d.precipChance ? std::to_string(*d.precipChance) + " %" : "нет данных") +
+           "</td><td data-label=\"Давление\">" + std::to_string(d.nightPressure) + "…" +
+           std::to_string(d.dayPressure) + " мм рт. ст.</td></tr>\n";
+}
+
+// What the page says of its numbers: that they are generated, or when they came.
+std::string AboutTheNumbers(const ForecastOrigin& origin) {
+    if (origin.generated)
+        return "<p class=\"generated\"><strong>Числа на этой странице сгенерированы</strong> "
+               "для проверки и показа программы: это не прогноз погоды.</p>\n";
+    if (origin.issued)
+        return "<p class=\"note\">Прогноз получен " +
+               IssuedText(*origin.issued, origin.utcOffsetSeconds) + ".</p>\n";
+    return {};
+}
+
+// Whose data it is and what was changed in it, as its licence asks.
+std::string CreditFooter(const DataCredit& credit) {
+    if (credit.text.empty()) return {};
+    return "<footer><p><a href=\"" + EscapeHtml(credit.link) + "\">" + EscapeHtml(credit.text) +
+           "</a>, <a href=\"" + EscapeHtml(credit.licenceLink) + "\">" +
+           EscapeHtml(credit.licence) +
+           "</a>.</p><p>Изменено: давление пересчитано из гПа в мм рт. ст., коды погоды "
+           "ВМО заменены описаниями, температура и ветер округлены, давление взято в 03:00 "
+           "и 15:00 по времени станции.</p></footer>\n";
+}
+
+}  // namespace
+
+std::string PictureTarget(std::int32_t condition) {
+    char name[24];
+    std::snprintf(name, sizeof name, "condition-%02d.svg", int(condition));
+    return std::string(kPicturesPath) + name;
+}
+
+std::string WeekPage(std::string_view stationName, const std::vector<ForecastDay>& days,
+                     const ForecastOrigin& origin) {
+    std::string rows;
+    for (const ForecastDay& d : days) rows += DayRow(d);
+    return FillTemplate(WeekPageTemplate(),
+                        {{"title", EscapeHtml("Прогноз на неделю: " + std::string(stationName))},
+                         {"style", std::string(PageStyle())},
+                         {"about", AboutTheNumbers(origin)},
+                         {"chart", TemperatureChart(days)},
+                         {"rows", rows},
+                         {"footer", CreditFooter(origin.credit)}});
+}
+
+std::string NoForecastPage(std::string_view message) {
+    return FillTemplate(MessagePageTemplate(),
+                        {{"style", std::string(PageStyle())}, {"message", EscapeHtml(message)}});
+}
+
+}  // namespace velmaro::service

@@ -1,0 +1,31 @@
+#include "page_template.h"
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "page_assets.h"
+#include "week_page.h"
+
+namespace velmaro::service {
+namespace {
+
+TEST(FillTemplate, FillsEveryPlaceholderWhereverItStands) {
+    EXPECT_EQ(FillTemplate("<h1>{{title}}</h1>{{body}}<p>{{title}}</p>",
+                           {{"title", "A & B"}, {"body", "{{not a placeholder}}"}}),
+              "<h1>A & B</h1>{{not a placeholder}}<p>A & B</p>");
+    EXPECT_THROW(FillTemplate("{{title}} {{missing}}", {{"title", "x"}}), std::logic_error);
+    EXPECT_THROW(FillTemplate("{{title", {{"title", "x"}}), std::logic_error);
+}
+
+// The built-in pages have no placeholder that the service leaves unfilled.
+TEST(FillTemplate, TheBuiltInPagesAreFilledWhole) {
+    const std::string week = WeekPage("Москва", {}, {});
+    EXPECT_EQ(week.find("{{"), std::string::npos);
+    EXPECT_NE(week.find(std::string(PageStyle())), std::string::npos);
+    EXPECT_EQ(NoForecastPage("<нет>").find("{{"), std::string::npos);
+    EXPECT_NE(NoForecastPage("<нет>").find("<p>&lt;нет&gt;</p>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmaro::service
