@@ -1,0 +1,170 @@
+#include "service_setup.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <vector>
+
+#include "build_config.h"
+#include "own_service/own_service_folder.h"
+#include "platform/file_io.h"
+#include "platform/file_locations.h"
+#include "platform/program_directory.h"
+#include "proxy_choice.h"
+#include "system_proxy.h"
+#include "text/ascii_case.h"
+#include "text/white_space.h"
+
+namespace velmaro::service {
+namespace {
+
+constexpr const char* kName = "velmaro-forecast-service: ";
+
+std::vector<std::filesystem::path> DataFolders() {
+    const std::filesystem::path program = ProgramDirectory();
+    return {program, (program / build::kDataFromProgram).lexically_normal()};
+}
+
+// The options of the files, then the command line's; the files read are added to
+// `from`. Throws with the file's name and line when a file is not one of options.
+std::vector<std::string> AllArguments(int argc, char** argv, std::string& from) {
+    std::vector<std::string> arguments;
+    for (const std::filesystem::path& folder : {ProgramDirectory(), OwnServiceConfigFolder()}) {
+        if (folder.empty()) continue;
+        const auto text = ReadBytes(folder / kOptionsFileName);
+        if (!text) continue;
+        const OptionsFile file = ReadOptionsFile(*text);
+        if (!file.arguments)
+            throw std::runtime_error(PathText(folder / kOptionsFileName) + ": " + file.error);
+        arguments.insert(arguments.end(), file.arguments->begin(), file.arguments->end());
+        from += PathText(folder / kOptionsFileName) + " and ";
+    }
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    return arguments;
+}
+
+// The subscription key from its file or the environment; empty: the free API.
+// Throws when the file cannot be read or the key is not one.
+std::string ReadApiKey(const std::filesystem::path& file) {
+    std::string key;
+    if (!file.empty()) {
+        const auto bytes = ReadBytes(file);
+        if (!bytes) throw std::runtime_error("cannot read the API key file " + PathText(file));
+        key = *bytes;
+    } else if (const char* variable = std::getenv(kApiKeyVariable)) {
+        key = variable;
+    }
+    key = std::string(TrimWhiteSpace(key));
+    const bool plain = std::all_of(key.begin(), key.end(), [](char c) {
+        return IsAsciiLetterOrDigit(c) || c == '-' || c == '_';
+    });
+    if (!plain)
+        throw std::runtime_error("the API key holds characters other than letters and digits");
+    return key;
+}
+
+// An operator's proxy password from its file, without the line's end.
+std::string ReadProxyPassword(const std::filesystem::path& file) {
+    if (file.empty()) return {};
+    const auto bytes = ReadBytes(file);
+    if (!bytes) throw std::runtime_error("cannot read the proxy password file " + PathText(file));
+    std::string password = *bytes;
+    while (password.ends_with('\n') || password.ends_with('\r')) password.pop_back();
+    return password;
+}
+
+// Where provider calls find their proxy. The user's own service reads the user's
+// VIdorod.ini, where the program keeps it; an operator's password comes from a file.
+ProxySources ProxySourcesFor(const ServiceOptions& options) {
+    ProxySources sources;
+    sources.system = SystemProxyFor;
+    if (!options.settings.empty()) {
+        sources.settings = options.settings;
+        sources.settingsDefaults = options.settingsDefaults;
+    } else if (!options.addressGiven) {
+        const SettingsLocation location = SettingsFileLocation();
+        sources.settings = location.file;
+        sources.settingsDefaults = location.defaults;
+    }
+    if (!options.proxy.empty())
+        sources.operatorProxy =
+            ProxyFromUrl(options.proxy, ReadProxyPassword(options.proxyPasswordFile));
+    return sources;
+}
+
+}  // namespace
+
+std::optional<ServiceOptions> ReadServiceOptions(int argc, char** argv, int& status) {
+    status = 2;
+    std::vector<std::string> arguments;
+    std::string from;
+    try {
+        arguments = AllArguments(argc, argv, from);
+    } catch (const std::exception& error) {
+        std::cerr << kName << error.what() << "\n";
+        return std::nullopt;
+    }
+    const ParsedOptions parsed = ParseServiceOptions(arguments, DataFolders());
+    if (parsed.help || parsed.version) {
+        status = 0;
+        std::cout << (parsed.help ? std::string(kServiceUsage)
+                                  : "velmaro-forecast-service " + std::string(build::kVersion))
+                  << "\n";
+    } else if (!parsed.options) {
+        std::cerr << kName << parsed.error
+                  << (from.empty() ? "" : " (options from " + from + "the command line)") << "\n"
+                  << kServiceUsage << "\n";
+    }
+    return parsed.options;
+}
+
+ForecastSupply MakeForecastSupply(const ServiceOptions& options, ServiceMetrics& metrics,
+                                  ServiceLog& log) {
+    ForecastSupply supply;
+    if (!options.cityList.empty()) supply.names = LoadStationNames(options.cityList);
+    StationLocations stations = LoadStationLocations(options.stations);
+    if (options.provider == Provider::Generated) {
+        supply.source = MakeGeneratedSource(std::move(stations));
+        supply.description = "generated forecasts";
+        return supply;
+    }
+    const std::string key = ReadApiKey(options.apiKeyFile);
+    const std::string upstream =
+        !key.empty() && !options.upstreamGiven ? kSubscriptionUpstream : options.upstream;
+    supply.source = MakeOpenMeteoSource(
+        std::move(stations),
+        {upstream, key, std::chrono::minutes(options.cacheMinutes), options.upstreamPerMinute,
+         options.upstreamPerDay, ProxySourcesFor(options), options.caFile},
+        metrics, [&log](const std::string& line) { log.Say(line); });
+    supply.description = "forecasts from " + upstream;
+    return supply;
+}
+
+std::optional<int> Listen(HttpServer& server, const ServiceOptions& options,
+                          std::optional<OwnEndpoint>& own) {
+    if (options.addressGiven) {
+        const auto failure = server.Listen(options.listen, options.port);
+        if (!failure) return std::nullopt;
+        std::cerr << kName << "cannot listen on " << AddressAndPort(options.listen, options.port)
+                  << ": " << *failure << "\n";
+        return 1;
+    }
+    try {
+        own = ListenAsOwnService(server);
+    } catch (const OwnServiceFolderError& error) {
+        std::cerr << kName << error.what() << "\n";
+        return 1;
+    }
+    if (!own->lock) {
+        std::cout << "this user's forecast service runs already"
+                  << (own->runningPort ? " on port " + std::to_string(*own->runningPort) : "")
+                  << std::endl;
+        return 0;
+    }
+    if (!own->failure) return std::nullopt;
+    std::cerr << kName << "cannot listen on 127.0.0.1: " << *own->failure << "\n";
+    return 1;
+}
+
+}  // namespace velmaro::service
