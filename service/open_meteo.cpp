@@ -1,6 +1,7 @@
 #include "open_meteo.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -48,7 +49,7 @@ constexpr int kLastYear = 9999;
 // the series ends (it has no data there), bad where it is anything but a number in
 // its range.
 struct Reading {
-    enum { Value, Missing, Bad } kind = Missing;
+    enum Kind { Value, Missing, Bad } kind = Missing;
     double value = 0;
 };
 
@@ -163,6 +164,75 @@ bool HasTheUnitsAskedFor(const json& answer) {
            is(Member(hourly, "surface_pressure"), "hPa");
 }
 
+namespace {
+
+// The surface pressure of the answer's hours, by "YYYY-MM-DDTHH:MM".
+class HourlyPressures {
+public:
+    explicit HourlyPressures(const json& hourly) : pressures_(Member(hourly, "surface_pressure")) {
+        const json& hours = Member(hourly, "time");
+        for (std::size_t i = 0; i < hours.size(); ++i)
+            if (hours[i].is_string()) index_.emplace(hours[i].get<std::string>(), i);
+    }
+
+    Reading At(const std::string& date, const char* time) const {
+        const auto found = index_.find(date + "T" + time);
+        return found == index_.end() ? Reading{} : NumberAt(pressures_, found->second, kPressures);
+    }
+
+private:
+    const json& pressures_;
+    std::map<std::string, std::size_t, std::less<>> index_;
+};
+
+// The date of a day: the day after `previous`, when there was one, and a day that the
+// program can show; nothing otherwise.
+std::optional<std::chrono::year_month_day> DayDate(const json& entry,
+                                                   std::optional<std::chrono::sys_days> previous) {
+    if (!entry.is_string()) return std::nullopt;
+    const auto date = ParseIsoDate(entry.get<std::string>());
+    if (!date || date->year() < std::chrono::year{kFirstYear} ||
+        date->year() > std::chrono::year{kLastYear} ||
+        (previous && std::chrono::sys_days{*date} != *previous + std::chrono::days{1}))
+        return std::nullopt;
+    return date;
+}
+
+// What the answer says of day `i`: the weather code, the highest and lowest
+// temperature, the wind's speed and direction, the pressure at night and by day, and
+// last the chance of precipitation, the one value the provider may not know.
+using DayReadings = std::array<Reading, 8>;
+
+DayReadings ReadDay(const json& daily, std::size_t i, const std::string& date,
+                    const HourlyPressures& pressures) {
+    return {NumberAt(Member(daily, "weather_code"), i, kWeatherCodes),
+            NumberAt(Member(daily, "temperature_2m_max"), i, kTemperatures),
+            NumberAt(Member(daily, "temperature_2m_min"), i, kTemperatures),
+            NumberAt(Member(daily, "wind_speed_10m_max"), i, kWindSpeeds),
+            NumberAt(Member(daily, "wind_direction_10m_dominant"), i, kDirections),
+            pressures.At(date, "03:00"),
+            pressures.At(date, "15:00"),
+            NumberAt(Member(daily, "precipitation_probability_max"), i, kChances)};
+}
+
+ForecastDay DayOf(std::chrono::year_month_day date, const DayReadings& values) {
+    const auto [code, high, low, wind, direction, nightPressure, dayPressure, precipitation] =
+        values;
+    ForecastDay day;
+    day.date = date;
+    day.nightTemp = Rounded(low.value);
+    day.dayTemp = Rounded(high.value);
+    day.windDir = Rounded(direction.value);
+    day.windSpeed = Rounded(wind.value);
+    if (precipitation.kind == Reading::Value) day.precipChance = Rounded(precipitation.value);
+    day.nightPressure = MillimetresOfMercury(nightPressure.value);
+    day.dayPressure = MillimetresOfMercury(dayPressure.value);
+    day.condition = ConditionForWmoCode(Rounded(code.value), day.windSpeed);
+    return day;
+}
+
+}  // namespace
+
 std::optional<ProviderForecast> ParseOpenMeteoForecast(std::string_view text) {
     const json answer = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (answer.is_discarded() || !answer.is_object() || !HasTheUnitsAskedFor(answer))
@@ -170,63 +240,25 @@ std::optional<ProviderForecast> ParseOpenMeteoForecast(std::string_view text) {
     const json& daily = Member(answer, "daily");
     const json& dates = Member(daily, "time");
     const json& hourly = Member(answer, "hourly");
-    const json& hours = Member(hourly, "time");
-    const json& pressures = Member(hourly, "surface_pressure");
-    if (!dates.is_array() || !hours.is_array()) return std::nullopt;
-
-    std::map<std::string, std::size_t, std::less<>> hourIndex;
-    for (std::size_t i = 0; i < hours.size(); ++i)
-        if (hours[i].is_string()) hourIndex.emplace(hours[i].get<std::string>(), i);
-    const auto pressureAt = [&](const std::string& date, const char* time) {
-        const auto found = hourIndex.find(date + "T" + time);
-        return found == hourIndex.end() ? Reading{}
-                                        : NumberAt(pressures, found->second, kPressures);
-    };
-
-    ProviderForecast forecast;
     const auto offset = OffsetSeconds(Member(answer, "utc_offset_seconds"));
-    if (!offset) return std::nullopt;
+    if (!dates.is_array() || !Member(hourly, "time").is_array() || !offset) return std::nullopt;
+
+    const HourlyPressures pressures(hourly);
+    ProviderForecast forecast;
     forecast.utcOffsetSeconds = *offset;
     std::optional<std::chrono::sys_days> previous;
     for (std::size_t i = 0; i < dates.size(); ++i) {
-        if (!dates[i].is_string()) return std::nullopt;
-        const auto date = ParseIsoDate(dates[i].get<std::string>());
-        // One day after another, each a day that the program can show.
-        if (!date || date->year() < std::chrono::year{kFirstYear} ||
-            date->year() > std::chrono::year{kLastYear} ||
-            (previous && std::chrono::sys_days{*date} != *previous + std::chrono::days{1}))
-            return std::nullopt;
+        const auto date = DayDate(dates[i], previous);
+        if (!date) return std::nullopt;
         previous = std::chrono::sys_days{*date};
-        const std::string iso = IsoDate(*date);
-        const Reading values[] = {
-            NumberAt(Member(daily, "weather_code"), i, kWeatherCodes),
-            NumberAt(Member(daily, "temperature_2m_max"), i, kTemperatures),
-            NumberAt(Member(daily, "temperature_2m_min"), i, kTemperatures),
-            NumberAt(Member(daily, "wind_speed_10m_max"), i, kWindSpeeds),
-            NumberAt(Member(daily, "wind_direction_10m_dominant"), i, kDirections),
-            pressureAt(iso, "03:00"),
-            pressureAt(iso, "15:00"),
-            NumberAt(Member(daily, "precipitation_probability_max"), i, kChances)};
-        for (const Reading& value : values)
-            if (value.kind == Reading::Bad) return std::nullopt;
-        // The days end where the provider has no data; only the chance of
-        // precipitation may be unknown.
-        if (std::any_of(std::begin(values), std::end(values) - 1,
-                        [](const Reading& value) { return value.kind == Reading::Missing; }))
-            break;
-        const auto [code, high, low, wind, direction, nightPressure, dayPressure, precipitation] =
-            values;
-        ForecastDay day;
-        day.date = *date;
-        day.nightTemp = Rounded(low.value);
-        day.dayTemp = Rounded(high.value);
-        day.windDir = Rounded(direction.value);
-        day.windSpeed = Rounded(wind.value);
-        if (precipitation.kind == Reading::Value) day.precipChance = Rounded(precipitation.value);
-        day.nightPressure = MillimetresOfMercury(nightPressure.value);
-        day.dayPressure = MillimetresOfMercury(dayPressure.value);
-        day.condition = ConditionForWmoCode(Rounded(code.value), day.windSpeed);
-        forecast.days.push_back(day);
+        const DayReadings values = ReadDay(daily, i, IsoDate(*date), pressures);
+        const auto is = [](Reading::Kind kind) {
+            return [kind](const Reading& value) { return value.kind == kind; };
+        };
+        if (std::any_of(values.begin(), values.end(), is(Reading::Bad))) return std::nullopt;
+        // The days end where the provider has no data.
+        if (std::any_of(values.begin(), values.end() - 1, is(Reading::Missing))) break;
+        forecast.days.push_back(DayOf(*date, values));
     }
     return forecast;
 }

@@ -1,5 +1,6 @@
 #include "service_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -35,75 +36,104 @@ std::string FolderList(const std::vector<std::filesystem::path>& folders) {
 
 ParsedOptions Error(std::string message) { return {std::nullopt, std::move(message), false}; }
 
-}  // namespace
+// Sets one option from its value; why the value is not one, when it is not.
+using Setter = std::optional<std::string> (*)(ServiceOptions&, std::string_view name,
+                                              const std::string& value);
 
-ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
-                                  const std::vector<std::filesystem::path>& dataFolders) {
-    ServiceOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& name = arguments[i];
-        if (name == "--help" || name == "-h") return {std::nullopt, {}, true};
-        if (name == "--version") return {std::nullopt, {}, false, true};
-        if (i + 1 >= arguments.size()) return Error("unknown option or missing value: " + name);
-        const std::string& value = arguments[++i];
-        if (name == "--port") {
-            const auto port = WholeNumber(value, 0, 65535);
-            if (!port) return Error("--port wants a number from 0 to 65535, not \"" + value + "\"");
-            options.port = *port;
-            options.addressGiven = true;
-        } else if (name == "--listen") {
-            if (value.empty()) return Error("--listen wants an address");
-            options.listen = value;
-            options.addressGiven = true;
-        } else if (name == "--city-list") {
-            options.cityList = value;
-        } else if (name == "--stations") {
-            options.stations = value;
-        } else if (name == "--provider") {
-            if (value == "open-meteo") {
-                options.provider = Provider::OpenMeteo;
-            } else if (value == "generated") {
-                options.provider = Provider::Generated;
-            } else {
-                return Error("--provider is open-meteo or generated, not \"" + value + "\"");
-            }
-        } else if (name == "--upstream") {
-            if (!value.starts_with("http://") && !value.starts_with("https://"))
-                return Error("--upstream wants an http:// or https:// address, not \"" + value +
-                             "\"");
-            options.upstream = value;
-            options.upstreamGiven = true;
-            while (options.upstream.ends_with('/')) options.upstream.pop_back();
-        } else if (name == "--cache-minutes") {
-            const auto minutes = WholeNumber(value, 0, 7 * 24 * 60);
-            if (!minutes)
-                return Error("--cache-minutes wants a number from 0 to 10080, not \"" + value +
-                             "\"");
-            options.cacheMinutes = *minutes;
-        } else if (name == "--upstream-per-minute" || name == "--upstream-per-day") {
-            const auto calls = WholeNumber(value, 1, 1'000'000);
-            if (!calls)
-                return Error(name + " wants a number from 1 to 1000000, not \"" + value + "\"");
-            (name == "--upstream-per-minute" ? options.upstreamPerMinute : options.upstreamPerDay) =
-                *calls;
-        } else if (name == "--api-key-file") {
-            options.apiKeyFile = value;
-        } else if (name == "--proxy") {
-            const UpstreamProxy proxy = ProxyFromUrl(value, {});
-            if (!proxy.problem.empty()) return Error(proxy.problem);
-            options.proxy = value;
-        } else if (name == "--proxy-password-file") {
-            options.proxyPasswordFile = value;
-        } else if (name == "--ca-file") {
-            options.caFile = value;
-        } else if (name == "--settings") {
-            options.settings = value;
-        } else if (name == "--settings-defaults") {
-            options.settingsDefaults = value;
-        } else {
-            return Error("unknown option: " + name);
-        }
-    }
+std::optional<std::string> SetPort(ServiceOptions& options, std::string_view,
+                                   const std::string& value) {
+    const auto port = WholeNumber(value, 0, 65535);
+    if (!port) return "--port wants a number from 0 to 65535, not \"" + value + "\"";
+    options.port = *port;
+    options.addressGiven = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> SetListen(ServiceOptions& options, std::string_view,
+                                     const std::string& value) {
+    if (value.empty()) return "--listen wants an address";
+    options.listen = value;
+    options.addressGiven = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> SetProvider(ServiceOptions& options, std::string_view,
+                                       const std::string& value) {
+    if (value != "open-meteo" && value != "generated")
+        return "--provider is open-meteo or generated, not \"" + value + "\"";
+    options.provider = value == "generated" ? Provider::Generated : Provider::OpenMeteo;
+    return std::nullopt;
+}
+
+std::optional<std::string> SetUpstream(ServiceOptions& options, std::string_view,
+                                       const std::string& value) {
+    if (!value.starts_with("http://") && !value.starts_with("https://"))
+        return "--upstream wants an http:// or https:// address, not \"" + value + "\"";
+    options.upstream = value;
+    options.upstreamGiven = true;
+    while (options.upstream.ends_with('/')) options.upstream.pop_back();
+    return std::nullopt;
+}
+
+std::optional<std::string> SetCacheMinutes(ServiceOptions& options, std::string_view,
+                                           const std::string& value) {
+    const auto minutes = WholeNumber(value, 0, 7 * 24 * 60);
+    if (!minutes) return "--cache-minutes wants a number from 0 to 10080, not \"" + value + "\"";
+    options.cacheMinutes = *minutes;
+    return std::nullopt;
+}
+
+template <int ServiceOptions::*calls>
+std::optional<std::string> SetCalls(ServiceOptions& options, std::string_view name,
+                                    const std::string& value) {
+    const auto number = WholeNumber(value, 1, 1'000'000);
+    if (!number)
+        return std::string(name) + " wants a number from 1 to 1000000, not \"" + value + "\"";
+    options.*calls = *number;
+    return std::nullopt;
+}
+
+std::optional<std::string> SetProxy(ServiceOptions& options, std::string_view,
+                                    const std::string& value) {
+    const UpstreamProxy proxy = ProxyFromUrl(value, {});
+    if (!proxy.problem.empty()) return proxy.problem;
+    options.proxy = value;
+    return std::nullopt;
+}
+
+template <std::filesystem::path ServiceOptions::*file>
+std::optional<std::string> SetFile(ServiceOptions& options, std::string_view,
+                                   const std::string& value) {
+    options.*file = value;
+    return std::nullopt;
+}
+
+struct Option {
+    std::string_view name;
+    Setter set;
+};
+
+constexpr Option kOptions[] = {
+    {"--port", SetPort},
+    {"--listen", SetListen},
+    {"--city-list", SetFile<&ServiceOptions::cityList>},
+    {"--stations", SetFile<&ServiceOptions::stations>},
+    {"--provider", SetProvider},
+    {"--upstream", SetUpstream},
+    {"--cache-minutes", SetCacheMinutes},
+    {"--upstream-per-minute", SetCalls<&ServiceOptions::upstreamPerMinute>},
+    {"--upstream-per-day", SetCalls<&ServiceOptions::upstreamPerDay>},
+    {"--api-key-file", SetFile<&ServiceOptions::apiKeyFile>},
+    {"--proxy", SetProxy},
+    {"--proxy-password-file", SetFile<&ServiceOptions::proxyPasswordFile>},
+    {"--ca-file", SetFile<&ServiceOptions::caFile>},
+    {"--settings", SetFile<&ServiceOptions::settings>},
+    {"--settings-defaults", SetFile<&ServiceOptions::settingsDefaults>},
+};
+
+// The files not named, looked for in the data folders, and what goes only together.
+ParsedOptions Completed(ServiceOptions options,
+                        const std::vector<std::filesystem::path>& dataFolders) {
     if (options.stations.empty()) {
         const auto found = FindIn(dataFolders, "stations.csv");
         if (!found)
@@ -118,6 +148,25 @@ ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
     if (!options.proxyPasswordFile.empty() && options.proxy.empty())
         return Error("--proxy-password-file goes with --proxy");
     return {options, {}, false};
+}
+
+}  // namespace
+
+ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
+                                  const std::vector<std::filesystem::path>& dataFolders) {
+    ServiceOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& name = arguments[i];
+        if (name == "--help" || name == "-h") return {std::nullopt, {}, true};
+        if (name == "--version") return {std::nullopt, {}, false, true};
+        if (i + 1 >= arguments.size()) return Error("unknown option or missing value: " + name);
+        const std::string& value = arguments[++i];
+        const auto option = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                         [&](const Option& o) { return o.name == name; });
+        if (option == std::end(kOptions)) return Error("unknown option: " + name);
+        if (const auto problem = option->set(options, name, value)) return Error(*problem);
+    }
+    return Completed(std::move(options), dataFolders);
 }
 
 OptionsFile ReadOptionsFile(std::string_view text) {

@@ -50,6 +50,21 @@ UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery,
     CappedBody body{kMaxBodyBytes};
     char error[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
+    Prepare(handle, url, body, error);
+    if (!ApplyProxy(handle, proxy)) {
+        answer.error = "libcurl refuses the proxy " + proxy.address;
+        return answer;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const CURLcode result = curl_easy_perform(handle);
+    answer.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    Read(handle, result, body, error, answer);
+    return answer;
+}
+
+void UpstreamClient::Prepare(CURL* handle, const std::string& url, CappedBody& body,
+                             char* error) const {
     SetCommonOptions(handle, kMaxBodyBytes, error);
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
@@ -58,10 +73,6 @@ UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery,
     curl_easy_setopt(handle, CURLOPT_USERAGENT, "velmaro-forecast-service");
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
     if (!caFile_.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile_.string().c_str());
-    if (!ApplyProxy(handle, proxy)) {
-        answer.error = "libcurl refuses the proxy " + proxy.address;
-        return answer;
-    }
     // Asked often during a transfer; a non-zero answer ends it.
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &cancelled_);
@@ -70,31 +81,27 @@ UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery,
         +[](void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
             return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
         });
+}
 
-    const auto started = std::chrono::steady_clock::now();
-    const CURLcode result = curl_easy_perform(handle);
-    answer.took = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - started);
+void UpstreamClient::Read(CURL* handle, CURLcode result, CappedBody& body, const char* error,
+                          UpstreamAnswer& answer) {
     // A 407 comes as the answer's status through a proxy to an http provider, and as
     // the CONNECT's to an https one. Only the proxy answers a CONNECT, so its 401 is
     // a refused login too (tinyproxy answers a wrong one so).
     long connectStatus = 0;
+    long status = 0;
     curl_easy_getinfo(handle, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
-    if (connectStatus == 407 || connectStatus == 401 || answer.status == 407) {
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (connectStatus == 407 || connectStatus == 401 || status == 407) {
         answer.status = 407;
         answer.proxyRefusedLogin = true;
         answer.error = "the proxy refused the login";
-        return answer;
-    }
-    answer.status = 0;
-    if (const auto failure = TransferFailure(result, body, error)) {
+    } else if (const auto failure = TransferFailure(result, body, error)) {
         answer.error = *failure;
-        return answer;
+    } else {
+        answer.status = status;
+        answer.body = std::move(body.bytes);
     }
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
-    answer.body = std::move(body.bytes);
-    return answer;
 }
 
 }  // namespace velmaro::service

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include <curl/curl.h>
+
+#include "http/capped_body.h"
 #include "upstream_proxy.h"
 
 namespace velmaro::service {
@@ -31,6 +34,7 @@ public:
 
     explicit UpstreamClient(std::string base, std::filesystem::path caFile = {});
 
+    // The provider's base address, for choosing the proxy of a call.
     const std::string& Base() const { return base_; }
 
     UpstreamAnswer Get(const std::string& pathAndQuery, const UpstreamProxy& proxy = {}) const;
@@ -39,6 +43,10 @@ public:
     void Cancel() { cancelled_ = true; }
 
 private:
+    void Prepare(CURL* handle, const std::string& url, CappedBody& body, char* error) const;
+    static void Read(CURL* handle, CURLcode result, CappedBody& body, const char* error,
+                     UpstreamAnswer& answer);
+
     std::string base_;
     std::filesystem::path caFile_;
     std::atomic<bool> cancelled_{false};
