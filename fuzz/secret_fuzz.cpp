@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(velmaro::DecodeBase64Lenient(tail) == velmaro::DecodeBase64Lenient(sealedTail));
         FUZZ_CHECK(*opened == kSecret);
     }
-    velmaro::UnprotectSecret(tail);
+    velmaro::TryUnprotectSecret(tail);
     return 0;
 }

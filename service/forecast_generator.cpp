@@ -24,8 +24,6 @@ int DayOfYear(std::chrono::year_month_day date) {
     return (sys_days{date} - sys_days{date.year() / January / 1}).count();
 }
 
-}  // namespace
-
 ForecastDay GenerateDay(std::string_view stationCode, double latitude,
                         std::chrono::year_month_day date) {
     const std::string key = std::string(stationCode) + "/" + IsoDate(date);
@@ -73,6 +71,8 @@ ForecastDay GenerateDay(std::string_view stationCode, double latitude,
     }
     return day;
 }
+
+}  // namespace
 
 std::vector<ForecastDay> GenerateDays(std::string_view stationCode, double latitude,
                                       std::chrono::year_month_day first, int count) {

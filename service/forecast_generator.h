@@ -8,12 +8,9 @@
 
 namespace velmaro::service {
 
-// Plausible weather for a station and day, for tests and the offline demo: the
-// season and the station's latitude decide the temperatures, a hash of station and
-// date the rest, so one station's forecast for one day is stable.
-ForecastDay GenerateDay(std::string_view stationCode, double latitude,
-                        std::chrono::year_month_day date);
-
+// Plausible weather for a station, `count` days from `first`, for tests and the
+// offline demo: the season and the station's latitude decide the temperatures, a
+// hash of station and date the rest, so one station's forecast for one day is stable.
 std::vector<ForecastDay> GenerateDays(std::string_view stationCode, double latitude,
                                       std::chrono::year_month_day first, int count);
 

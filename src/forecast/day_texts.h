@@ -32,7 +32,8 @@ inline constexpr std::array<std::u16string_view, 8> WindDirectionNames = {
     u"северный", u"северо-восточный", u"восточный", u"юго-восточный",
     u"южный",    u"юго-западный",     u"западный",  u"северо-западный"};
 
-// Raised for a date that is not a valid calendar date.
+// Raised for a date that is not a valid calendar date. Its text is the one the error
+// box has always shown; kept so.
 class DateEncodeError : public std::runtime_error {
 public:
     DateEncodeError() : std::runtime_error("Invalid argument to date encode") {}

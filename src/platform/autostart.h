@@ -4,6 +4,7 @@
 
 namespace velmaro {
 
+// Its text is the one users and their help desks know from the error box; kept so.
 class AutoStartError : public std::runtime_error {
 public:
     AutoStartError() : std::runtime_error("Failed to set data for 'raveru'") {}

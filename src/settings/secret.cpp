@@ -27,8 +27,4 @@ std::u16string ForeignPasswordAdvice(const std::filesystem::path& settingsFile) 
            u"настройках заново.";
 }
 
-std::u16string UnprotectSecret(std::u16string_view stored) {
-    return TryUnprotectSecret(stored).value_or(std::u16string());
-}
-
 }  // namespace velmaro

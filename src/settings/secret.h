@@ -22,11 +22,8 @@ public:
 std::u16string ProtectSecret(std::u16string_view plain);
 
 // The plain secret of a stored value. A value without the marker is returned
-// unchanged; a marked value that cannot be unprotected (another user's file, a lost
-// key, damage) gives empty text rather than garbage.
-std::u16string UnprotectSecret(std::u16string_view stored);
-
-// As UnprotectSecret, but nothing for a marked value that cannot be unprotected.
+// unchanged; nothing for a marked value that cannot be unprotected (another user's
+// file, a lost key, damage), rather than garbage.
 std::optional<std::u16string> TryUnprotectSecret(std::u16string_view stored);
 
 // Why a stored password of the settings file cannot be unprotected and what the

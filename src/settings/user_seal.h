@@ -8,7 +8,7 @@
 namespace velmaro {
 
 // The platform's per-user protection of a secret's bytes, behind ProtectSecret and
-// UnprotectSecret: libsodium with a per-user key on Linux, the data protection API
+// TryUnprotectSecret: libsodium with a per-user key on Linux, the data protection API
 // on Windows.
 
 // Throws SecretError when the protection cannot be set up.

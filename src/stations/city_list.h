@@ -11,6 +11,8 @@
 
 namespace velmaro {
 
+// The entry a stored index of -1 stands for: Moscow's line of the shipped list, and
+// the number that settings files of every version mean by it; never to be moved.
 inline constexpr std::int32_t DefaultStationIndex = 633;
 
 // Raised when mclist.dat exists but cannot be read; the message names the file.

@@ -10,7 +10,7 @@ namespace velmaro {
 // An owned, counted list of 8-bit fields. Each user keeps one list for the life of
 // the process and splits into it again and again.
 struct FieldList {
-    bool Allocated = false;
+    bool Allocated = false;  // the list's documented state, which FieldAt reads
     std::int32_t Count = 0;
     std::unique_ptr<std::string[]> Items;
 };

@@ -14,6 +14,7 @@
 #include "settings/settings.h"
 #include "temp_home.h"
 #include "text/utf8.h"
+#include "unprotect_secret.h"
 
 namespace velmaro {
 namespace {

@@ -9,7 +9,6 @@
 #include "child_process.h"
 #include "fake_forecast_view.h"
 #include "forecast_formats.h"
-#include "week_page.h"
 #include "forecast_generator.h"
 #include "http/forecast_client.h"
 #include "platform/file_io.h"
@@ -22,6 +21,7 @@
 #include "temp_home.h"
 #include "test_server.h"
 #include "text/utf8.h"
+#include "week_page.h"
 
 namespace velmaro {
 namespace {

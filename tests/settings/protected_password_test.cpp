@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 #include "temp_home.h"
 #include "text/base64.h"
+#include "unprotect_secret.h"
 
 namespace velmaro {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "settings/secret.h"
 #include "temp_home.h"
+#include "unprotect_secret.h"
 
 namespace velmaro {
 namespace {

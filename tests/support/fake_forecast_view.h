@@ -13,8 +13,7 @@ class FakeForecastView : public velmaro::ForecastView {
 public:
     // The pictogram the window would show: the condition's row, -1 for none.
     void SetDayCondition(int day, std::int32_t condition) override {
-        pictures[day] =
-            condition >= 1 && condition <= velmaro::kConditionCount ? condition - 1 : -1;
+        pictures[day] = velmaro::IsCondition(condition) ? condition - 1 : -1;
     }
     void SetDayText(int day, const std::u16string& text) override { labels[day] = text; }
     void SetStationName(const std::u16string& name) override { station = name; }

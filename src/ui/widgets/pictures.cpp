@@ -4,12 +4,13 @@
 #include <QGuiApplication>
 
 #include "forecast/day_texts.h"
+#include "protocol/conditions.h"
 #include "ui/widgets/picture_rendering.h"
 
 namespace velmaro {
 
 QPixmap ConditionPicture(std::int32_t condition, qreal devicePixelRatio) {
-    if (condition < 1 || condition > kConditionCount) return {};
+    if (!IsCondition(condition)) return {};
     const QString name =
         QStringLiteral("pictograms/condition-%1").arg(condition, 2, 10, QLatin1Char('0'));
     return RenderPicture(name, QSize(kPictogramSize, kPictogramSize), devicePixelRatio);

@@ -108,12 +108,14 @@ void TForm1::BuildGeneralPage(QWidget* page) {
     autoStartCheck_ =
         Place(new QCheckBox(QStringLiteral("Запускать программу при запуске системы"), page),
               "CheckBox1", kLayout);
+    // Never shown, kept as a part of the dialog that its description names.
     auto* RichEdit1 = Place(new QPlainTextEdit(page), "RichEdit1", kLayout);
     RichEdit1->hide();
 }
 
 // "Подключение": a direct connection or a proxy with its login.
 void TForm1::BuildConnectionPage(QWidget* page) {
+    // "поключение", as users have always read it.
     directRadio_ =
         Place(new QRadioButton(QStringLiteral("Прямое поключение"), page), "RadioButton1", kLayout);
     proxyRadio_ = Place(new QRadioButton(QStringLiteral("Использовать прокси-сервер"), page),

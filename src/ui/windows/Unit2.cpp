@@ -130,7 +130,8 @@ void TForm2::BuildLayout() {
     setTabOrder(dayLabels_[2], detailsLink_);
     focusRing_ = new FocusRing(this);
 
-    // A line container that is never shown.
+    // A line container that is never shown, kept as a part of the window that the
+    // window's description names.
     auto* RichEdit1 =
         Place(new QPlainTextEdit(QStringLiteral("RichEdit1"), this), "RichEdit1", kLayout);
     RichEdit1->hide();
