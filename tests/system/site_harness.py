@@ -16,30 +16,11 @@ import socket
 import subprocess
 import tempfile
 import threading
-import time
 import urllib.parse
 
+from system_checks import check, wait_for
+
 SERVICES = ["127.0.0.2", "127.0.0.3", "127.0.0.4"]
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def wait_for(what, seconds, probe):
-    until = time.monotonic() + seconds
-    while True:
-        result = probe()
-        if result:
-            return result
-        if time.monotonic() > until:
-            raise Failure(f"{what}: not within {seconds} s")
-        time.sleep(0.1)
 
 
 def free_port(addresses):

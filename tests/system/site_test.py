@@ -29,7 +29,8 @@ import sys
 import threading
 import time
 
-from site_harness import SERVICES, Failure, Site, check, wait_for
+from site_harness import SERVICES, Site
+from system_checks import Failure, check, wait_for
 
 NO_CONNECTION = "Невозможно соедениться с сервером. Проверьте настройки подключения."
 

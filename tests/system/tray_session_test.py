@@ -25,6 +25,8 @@ import time
 
 import dbus
 
+from system_checks import Failure, check, wait_for
+
 MAIN_TITLE = "Прогноз погоды от Зорвента - v2.0"
 DIALOG_TITLE = "Настройки"
 BOX_TITLE = "Velmaro"  # the message boxes and the notice without a tray
@@ -39,22 +41,6 @@ MENU_ITEMS = [
     ("separator", ""),
     ("standard", "Выход"),
 ]
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, seconds, probe):
-    """Polls probe until it gives something true, and returns that."""
-    until = time.monotonic() + seconds
-    while True:
-        result = probe()
-        if result:
-            return result
-        if time.monotonic() > until:
-            raise Failure(f"{what}: not within {seconds} s")
-        time.sleep(0.2)
 
 
 def free_port():
@@ -337,11 +323,6 @@ class Program:
             return self.process.wait(seconds)
         except subprocess.TimeoutExpired:
             raise Failure(f"the program still runs {seconds} s after 'Выход'")
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def shown(session, title, seconds=10):
