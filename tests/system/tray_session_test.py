@@ -325,6 +325,16 @@ class Program:
             raise Failure(f"the program still runs {seconds} s after 'Выход'")
 
 
+def has_ended(pid):
+    """Whether a process is gone, or a zombie with no thread left but its first."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            state = stat.read().rsplit(")", 1)[1].split()[0]
+        return state == "Z" and os.listdir(f"/proc/{pid}/task") in ([], [str(pid)])
+    except OSError:
+        return True
+
+
 def shown(session, title, seconds=10):
     return wait_for(f"the window '{title}' on the screen", seconds,
                     lambda: session.windows(title))
@@ -453,7 +463,11 @@ def the_own_service_comes_back(session):
     services = session.own_services()
     check(len(services) == 1, f"{len(services)} services run")
     os.kill(services[0], signal.SIGKILL)
-    wait_for("the killed service gone", 10, lambda: not session.own_services())
+    # Ended: a zombie whose threads have all gone, so that its sockets are closed. A
+    # process on its way out has lost its executable's link while its threads still
+    # listen, and a refresh then would rightly find it.
+    wait_for("the killed service ended", 10, lambda: has_ended(services[0]))
+    check(not session.own_services(), "the killed service still runs")
 
     program.click("Обновить прогноз")
     # The window shows once the refresh is done, after the service's start.
