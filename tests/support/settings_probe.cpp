@@ -10,7 +10,7 @@ namespace {
 
 velmaro::Settings Probe() {
     velmaro::Settings settings;
-    settings.ConnectionMode = 2;
+    settings.ConnectionMode = velmaro::ConnectionKind::Proxy;
     settings.ProxyHost = u"127.0.0.1";
     settings.ProxyPort = u"3128";
     settings.ProxyLogin = u"проверка";
