@@ -11,19 +11,14 @@
 //   up to 64 KiB are answered, one byte more is refused with 413;
 // - the log reports as given exactly the answers that arrived;
 // - one provider call per station and cache period, however it was asked.
-#include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
 #include <set>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <httplib.h>
@@ -34,6 +29,7 @@
 #include "fuzz_support.h"
 #include "http_server.h"
 #include "platform/file_io.h"
+#include "raw_connection.h"
 #include "service_metrics.h"
 #include "worker_pool.h"
 
@@ -262,22 +258,10 @@ std::optional<Answer> TakeAnswer(std::string& stream) {
     }
 }
 
-class Connection {
+// The connection's answers, one at a time.
+class AnswerReader {
 public:
-    explicit Connection(int port) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        FUZZ_CHECK(connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
-    }
-    ~Connection() { close(fd_); }
-
-    void Send(const std::string& bytes) const {
-        (void)!send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    }
-    void HalfClose() const { shutdown(fd_, SHUT_WR); }
+    explicit AnswerReader(Connection& connection) : connection_(connection) {}
 
     // The next answer; nothing when the connection closes first or `limit` passes.
     std::optional<Answer> Next(milliseconds limit) {
@@ -285,17 +269,12 @@ public:
         while (true) {
             if (auto answer = TakeAnswer(stream_)) return answer;
             const auto left = duration_cast<milliseconds>(end - steady_clock::now());
-            pollfd ready{fd_, POLLIN, 0};
-            if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0) return std::nullopt;
-            char buffer[65536];
-            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) return std::nullopt;
-            stream_.append(buffer, std::size_t(n));
+            if (left.count() <= 0 || !connection_.ReceiveSome(stream_, left)) return std::nullopt;
         }
     }
 
 private:
-    int fd_ = -1;
+    Connection& connection_;
     std::string stream_;
 };
 
@@ -316,6 +295,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (steps.empty()) return 0;
 
     Connection connection(service.server->Port());
+    FUZZ_CHECK(connection.Connected());
+    AnswerReader answers(connection);
     if (pipelined) {
         std::string all;
         for (const Step& step : steps) all += step.bytes;
@@ -328,7 +309,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             connection.Send(step.bytes);
             if (halfClose && &step == &steps.back()) connection.HalfClose();
         }
-        const std::optional<Answer> answer = connection.Next(milliseconds(5000));
+        const std::optional<Answer> answer = answers.Next(milliseconds(5000));
         if (!answer) {
             // Only a half-closed connection whose request waits for the provider may
             // end without its answer, and the log says the client left.

@@ -1,12 +1,10 @@
 // The forecast service's request handling: any bytes sent to it over a connection
 // leave it answering a proper request afterwards, with the payload the program reads,
 // and it never logs as given an answer that the client did not get.
-#include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <thread>
 
 #include <httplib.h>
 
@@ -14,6 +12,7 @@
 #include "forecast_source.h"
 #include "fuzz_support.h"
 #include "http_server.h"
+#include "raw_connection.h"
 #include "worker_pool.h"
 
 namespace {
@@ -64,19 +63,12 @@ int FinalAnswers(const std::string& received) {
 // came back.
 std::string SendRaw(int port, std::string_view bytes) {
     std::string received;
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        (void)!write(fd, bytes.data(), bytes.size());
-        shutdown(fd, SHUT_WR);
-        char answer[4096];
-        for (ssize_t n; (n = read(fd, answer, sizeof answer)) > 0;)
-            received.append(answer, static_cast<std::size_t>(n));
+    Connection connection(port);
+    FUZZ_CHECK(connection.Connected());
+    connection.Send(bytes);
+    connection.HalfClose();
+    while (connection.ReceiveSome(received, std::chrono::seconds(60))) {
     }
-    close(fd);
     return received;
 }
 
@@ -86,13 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Service& service = TheService();
     const int sentBefore = service.sent;
     const std::string received = SendRaw(service.port, Bytes(data, size));
-    // Logged once taken by the connection; a body of a status line may look like one.
+    // Logged as given once all of it went out, before the connection closes; a body of
+    // a status line may look like one.
     FUZZ_CHECK(service.sent - sentBefore <= FinalAnswers(received));
     static unsigned runs = 0;
     if (++runs % 64 == 0) {
+        const int checkBefore = service.sent;
         httplib::Client client("127.0.0.1", service.port);
         const auto result = client.Get("/rppr.php?s=27612");
         FUZZ_CHECK(result && result->status == 200 && !result->body.empty());
+        // On a connection kept open, the log may come just after the client has read
+        // the answer: it must come before the next input is counted.
+        for (int waited = 0; service.sent == checkBefore && waited < 5000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        FUZZ_CHECK(service.sent == checkBefore + 1);
     }
     return 0;
 }

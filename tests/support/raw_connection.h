@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,12 +11,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-// A TCP connection to 127.0.0.1, from another loopback address when asked, with
-// blocking sends and bounded reads: what a test sends byte for byte.
+// A TCP connection to 127.0.0.1, from another loopback address and with a receive
+// buffer of a given size when asked (so that answers not read yet wait at the other
+// end), with blocking sends and bounded reads: what a test or a fuzz target sends byte
+// for byte.
+// Every call is resumed after EINTR (libFuzzer's time-out watch sends SIGALRM about
+// once a second): a connect, a send or a wait cut short is not the service's doing.
 class Connection {
 public:
-    explicit Connection(int port, const char* from = nullptr) {
+    explicit Connection(int port, const char* from = nullptr, int receiveBuffer = 0) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd_ < 0) return;
+        if (receiveBuffer > 0)
+            setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         if (from != nullptr) {
             sockaddr_in source{};
             source.sin_family = AF_INET;
@@ -25,34 +34,60 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            connected_ = true;
+        } else if (errno == EINTR) {
+            // The connection goes on being made; it is done once the socket is writable.
+            pollfd ready{fd_, POLLOUT, 0};
+            int error = 0;
+            socklen_t size = sizeof error;
+            connected_ = Wait(ready, std::chrono::milliseconds(-1)) &&
+                         getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        }
     }
-    ~Connection() { close(fd_); }
+    ~Connection() {
+        if (fd_ >= 0) close(fd_);
+    }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     bool Connected() const { return connected_; }
     // Sends no more: the other end reads the end of the stream, while answers still come.
     void HalfClose() const { shutdown(fd_, SHUT_WR); }
+
+    // All of `bytes`; false when the other end closed or reset first.
     bool Send(std::string_view bytes) const {
-        return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+        while (!bytes.empty()) {
+            const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
     }
+
+    // Appends what arrives within `limit`; false once the other end has closed, the
+    // connection was reset (then `reset` is set) or the time ran out with nothing new.
+    bool ReceiveSome(std::string& into, std::chrono::milliseconds limit) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (!Wait(ready, limit)) return false;
+        char buffer[65536];
+        ssize_t n = 0;
+        do n = recv(fd_, buffer, sizeof buffer, 0);
+        while (n < 0 && errno == EINTR);
+        reset_ = reset_ || (n < 0 && errno == ECONNRESET);
+        if (n <= 0) return false;
+        into.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+    bool WasReset() const { return reset_; }
 
     // What arrives until `count` answers are complete (by their Content-Length), the
     // connection closes or `limit` passes.
-    std::string Receive(int count, std::chrono::milliseconds limit) const {
+    std::string Receive(int count, std::chrono::milliseconds limit) {
         std::string received;
         const auto end = std::chrono::steady_clock::now() + limit;
-        while (Answers(received) < count) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now());
-            pollfd ready{fd_, POLLIN, 0};
-            if (left <= std::chrono::milliseconds(0) || poll(&ready, 1, int(left.count())) <= 0)
-                break;
-            char buffer[65536];
-            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            received.append(buffer, std::size_t(n));
+        while (Answers(received) < count && ReceiveSome(received, Left(end))) {
         }
         return received;
     }
@@ -60,8 +95,12 @@ public:
     // Whether the other end closes the connection within `limit`.
     bool ClosedWithin(std::chrono::milliseconds limit) const {
         pollfd ready{fd_, POLLIN, 0};
+        if (!Wait(ready, limit)) return false;
         char byte;
-        return poll(&ready, 1, int(limit.count())) == 1 && recv(fd_, &byte, 1, 0) <= 0;
+        ssize_t n = 0;
+        do n = recv(fd_, &byte, 1, 0);
+        while (n < 0 && errno == EINTR);
+        return n <= 0;
     }
 
     static int Answers(const std::string& text) {
@@ -79,6 +118,28 @@ public:
     }
 
 private:
+    static std::chrono::milliseconds Left(std::chrono::steady_clock::time_point end) {
+        return std::max(std::chrono::milliseconds(0),
+                        std::chrono::duration_cast<std::chrono::milliseconds>(
+                            end - std::chrono::steady_clock::now()));
+    }
+
+    // poll() resumed after EINTR with the time that is left; negative waits for ever.
+    static bool Wait(pollfd& ready, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (true) {
+            int left = -1;
+            if (limit.count() >= 0) {
+                left = static_cast<int>(Left(end).count());
+                if (left == 0) return false;
+            }
+            const int result = poll(&ready, 1, left);
+            if (result > 0) return true;
+            if (result == 0 || errno != EINTR) return false;
+        }
+    }
+
     int fd_ = -1;
     bool connected_ = false;
+    bool reset_ = false;
 };
