@@ -49,7 +49,7 @@ struct Exchange {
     bool started = false;    // the handler has it, or the answer needs none
     bool replied = false;    // a Reply came; later ones are ignored
     bool suspended = false;  // the connection waits for the Reply
-    bool queued = false;     // the connection has taken the answer
+    bool queued = false;     // the connection has taken the answer to send
 };
 
 struct HttpServer::State {
@@ -91,7 +91,12 @@ void* StartExchange(void* cls, const char* uri, MHD_Connection* connection) {
     return new Slot(std::move(exchange));
 }
 
-HttpServer::Delivery Undelivered(MHD_RequestTerminationCode why) {
+// What became of an answer when its request ended: one the connection had taken went
+// out unless the request ended in failure; one it had not was cut off by the cause.
+HttpServer::Delivery DeliveryOf(bool queued, MHD_RequestTerminationCode why) {
+    if (queued)
+        return why == MHD_REQUEST_TERMINATED_COMPLETED_OK ? HttpServer::Delivery::Sent
+                                                          : HttpServer::Delivery::Failed;
     switch (why) {
         case MHD_REQUEST_TERMINATED_TIMEOUT_REACHED:
             return HttpServer::Delivery::IdleTooLong;
@@ -106,19 +111,39 @@ void EndExchange(void* cls, MHD_Connection*, void** slot, MHD_RequestTermination
     auto* server = static_cast<HttpServer::State*>(cls);
     if (*slot == nullptr) return;
     {
-        // An answer the connection never took is logged as such, not as given. This
-        // libmicrohttpd ends a connection whose client closed its sending side while
-        // the answer waited for the provider.
+        // An answer is logged as given once all of it went out, never when it was only
+        // taken: one taken can still fail, as when the header block left the connection
+        // no room for the answer's own header. An answer the connection never took is
+        // logged as such; this libmicrohttpd ends a connection whose client closed its
+        // sending side while the answer waited for the provider.
         Exchange& exchange = **static_cast<Slot*>(*slot);
         const std::lock_guard lock(exchange.mutex);
-        if (exchange.response && !exchange.queued)
-            server->logger(exchange.request, *exchange.response, Undelivered(why));
+        if (exchange.response)
+            server->logger(exchange.request, *exchange.response, DeliveryOf(exchange.queued, why));
     }
     delete static_cast<Slot*>(*slot);
     *slot = nullptr;
     const std::lock_guard lock(server->mutex);
     --server->inFlight;
     server->changed.notify_all();
+}
+
+// Called as a connection is about to be closed: what the client sent and the
+// connection never read (a body refused unread, requests pipelined past a refusal) is
+// read and dropped first. A socket closed with unread input is reset instead of
+// closed, and the reset throws away the answers still on their way, answers the log
+// gives as sent. The socket does not block: what has not arrived is not waited for.
+void DropUnreadInput(void*, MHD_Connection* connection, void**,
+                     MHD_ConnectionNotificationCode code) {
+    if (code != MHD_CONNECTION_NOTIFY_CLOSED) return;
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info == nullptr) return;
+    constexpr int kChunk = 16 * 1024;
+    char buffer[kChunk];
+    // A client that keeps sending is not followed for ever: at most 1 MiB.
+    for (int chunk = 0; chunk < 64 && recv(info->connect_fd, buffer, kChunk, 0) > 0; ++chunk) {
+    }
 }
 
 // Values as sent, NUL bytes included.
@@ -142,8 +167,6 @@ MHD_Result Send(Exchange& exchange) {
     exchange.queued = MHD_queue_response(exchange.connection, static_cast<unsigned>(answer.status),
                                          response) == MHD_YES;
     MHD_destroy_response(response);
-    if (exchange.queued)
-        exchange.server->logger(exchange.request, answer, HttpServer::Delivery::Sent);
     // Not taken now, it is offered again at the next call for this request: after a
     // "100 Continue" for a request without a body, libmicrohttpd calls once more while
     // it still reads, before the call at which an answer can go.
@@ -258,9 +281,10 @@ std::optional<std::string> HttpServer::Listen(const std::string& address, int po
     state_->daemon = MHD_start_daemon(
         flags, 0, nullptr, nullptr, Access, state_.get(), MHD_OPTION_LISTEN_SOCKET, socket.socket,
         MHD_OPTION_URI_LOG_CALLBACK, StartExchange, state_.get(), MHD_OPTION_NOTIFY_COMPLETED,
-        EndExchange, state_.get(), MHD_OPTION_CONNECTION_LIMIT, state_->limits.connections,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, state_->limits.connectionsPerClient,
-        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(state_->limits.idleTimeout.count()),
+        EndExchange, state_.get(), MHD_OPTION_NOTIFY_CONNECTION, DropUnreadInput, nullptr,
+        MHD_OPTION_CONNECTION_LIMIT, state_->limits.connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        state_->limits.connectionsPerClient, MHD_OPTION_CONNECTION_TIMEOUT,
+        static_cast<unsigned>(state_->limits.idleTimeout.count()),
         // Room for a header block up to the limit and what the connection keeps
         // beside it, so that the limit, not the buffer, decides.
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, state_->limits.maxRequestBytes + kBufferRoom,

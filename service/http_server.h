@@ -56,12 +56,13 @@ public:
     using Handler = std::function<void(const HttpRequest&, Reply)>;
     // What became of an answer.
     enum class Delivery {
-        Sent,         // the connection took it
+        Sent,         // all of it went out on the connection
         ClientLeft,   // the client closed the connection first, or its sending side
         IdleTooLong,  // the connection reached its idle time-out first
         Stopped,      // the server stopped first
+        Failed,       // taken, but the connection failed before all of it went out
     };
-    // Called once for each answer, when the connection took it or ended without it.
+    // Called once for each answer, when it went out or the connection ended without it.
     using Logger = std::function<void(const HttpRequest&, const HttpResponse&, Delivery)>;
 
     HttpServer(Handler handler, Logger logger, HttpLimits limits = {});

@@ -19,6 +19,8 @@ std::string UnsentPrefix(HttpServer::Delivery delivery) {
             return "not sent, the connection was idle too long: ";
         case HttpServer::Delivery::Stopped:
             return "not sent, the service stopped: ";
+        case HttpServer::Delivery::Failed:
+            return "not sent, the connection failed: ";
     }
     return {};
 }

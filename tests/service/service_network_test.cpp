@@ -137,6 +137,65 @@ TEST_F(ServiceNetworkTest, TheSizeLimitCountsHeadersAndBodyToTheByte) {
     EXPECT_TRUE(chunked.ClosedWithin(5s));
 }
 
+// A refused body is not read, and a socket closed with input unread is reset, which
+// throws away the answers still queued for the client: the answers to the requests
+// before the refusal, and the refusal itself, must still arrive.
+TEST_F(ServiceNetworkTest, AnswersBeforeARefusedBodyReachTheClient) {
+    StartGenerated();
+    Connection connection(port_, nullptr, 4096);  // answers not read yet wait at the service
+    ASSERT_TRUE(connection.Connected());
+    std::string requests;
+    for (int i = 0; i < 50; ++i) requests += Get("/rppr.php?itu&s=27612");
+    const std::string body(200 * 1024, 'b');
+    requests +=
+        "POST /health HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n" + body;
+    connection.Send(requests);
+    connection.HalfClose();
+    // Read once the service has refused the body and closed, right after its log line.
+    for (int i = 0; i < 50; ++i) NextLogLine();
+    EXPECT_EQ(NextLogLine(), "POST /health HTTP/1.1 413");
+    std::this_thread::sleep_for(200ms);
+    const std::string answers = connection.Receive(51, 10s);
+    EXPECT_EQ(Connection::Answers(answers), 51);
+    EXPECT_NE(answers.find("HTTP/1.1 413 "), std::string::npos);
+    EXPECT_FALSE(connection.WasReset());
+}
+
+// A header block that fills the server's buffer (the limit and 16 KiB of room) with the
+// body behind it leaves no room for the 413's own header: the connection is closed
+// without an answer. The log must then say that nothing was sent.
+TEST_F(ServiceNetworkTest, AnAnswerThatDidNotGoOutIsNotLoggedAsGiven) {
+    StartGenerated();
+    std::vector<bool> answered;
+    for (std::size_t headerBytes = 81400; headerBytes < 81800; headerBytes += 20) {
+        std::string head = "GET /health?n=" + std::to_string(answered.size()) +
+                           " HTTP/1.1\r\nHost: x\r\nContent-Length: 32768\r\nX-Filler: ";
+        head += std::string(headerBytes - head.size() - 4, 'h') + "\r\n\r\n";
+        Connection connection(port_);
+        ASSERT_TRUE(connection.Connected());
+        connection.Send(head + std::string(32768, 'b'));
+        connection.HalfClose();
+        answered.push_back(!connection.Receive(1, 5s).empty());
+    }
+    EXPECT_EQ(AnswerTo("/health?end").rfind("HTTP/1.1 200 ", 0), 0u);
+    std::vector<std::string> lines;
+    for (std::string line; (line = NextLogLine()).rfind("GET /health?end ", 0) != 0;)
+        lines.push_back(line);
+    int unanswered = 0;
+    for (std::size_t n = 0; n < answered.size(); ++n) {
+        if (answered[n]) continue;
+        ++unanswered;
+        const std::string prefix = "GET /health?n=" + std::to_string(n) + " HTTP/1.1 ";
+        for (const std::string& line : lines) {
+            if (line.rfind(prefix, 0) == 0) {
+                EXPECT_EQ(line.substr(prefix.size()), "not sent, the connection failed: 413");
+            }
+        }
+    }
+    EXPECT_GT(unanswered, 0) << "no header block in the sweep filled the buffer";
+}
+
 TEST_F(ServiceNetworkTest, IdleAndSlowClientsDoNotHoldUpOthers) {
     StartGenerated();
     // One client holds 200 idle connections (past its limit the server closes them),
