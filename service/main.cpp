@@ -50,12 +50,13 @@ int main(int argc, char** argv) {
         log.RequestLogger(metrics));
     std::optional<OwnEndpoint> own;
     if (const auto failed = Listen(server, *options, own)) return *failed;
-    std::cout << "listening on http://" << AddressAndPort(options->listen, server.Port()) << " ("
-              << supply.description << (own ? ", this user's own service" : "") << ")" << std::endl;
+    // Through the log, as the server's threads may be logging requests already.
+    log.Say("listening on http://" + AddressAndPort(options->listen, server.Port()) + " (" +
+            supply.description + (own ? ", this user's own service" : "") + ")");
     WaitForStopRequest();
     server.StopAccepting();
     if (own) velmaro::ForgetServicePort(own->folder, server.Port());
-    std::cout << "stopping" << std::endl;
+    log.Say("stopping");
     server.Finish(kStopGrace);
     StopDone();
     return 0;

@@ -20,7 +20,8 @@ namespace velmaro::service {
 class ServiceMetrics {
 public:
     void CountRequest(std::string_view route, int status);
-    // An answer that the connection ended before taking.
+    // An answer that did not go out: the connection ended before taking it, or failed
+    // while sending it.
     void CountUnsent(std::string_view route);
     void CountCacheAnswer(CacheUse use);
     void CountProviderCall(bool failed, std::chrono::milliseconds took);

@@ -72,9 +72,7 @@ public:
         pollfd ready{fd_, POLLIN, 0};
         if (!Wait(ready, limit)) return false;
         char buffer[65536];
-        ssize_t n = 0;
-        do n = recv(fd_, buffer, sizeof buffer, 0);
-        while (n < 0 && errno == EINTR);
+        const ssize_t n = Recv(buffer, sizeof buffer);
         reset_ = reset_ || (n < 0 && errno == ECONNRESET);
         if (n <= 0) return false;
         into.append(buffer, static_cast<std::size_t>(n));
@@ -97,10 +95,7 @@ public:
         pollfd ready{fd_, POLLIN, 0};
         if (!Wait(ready, limit)) return false;
         char byte;
-        ssize_t n = 0;
-        do n = recv(fd_, &byte, 1, 0);
-        while (n < 0 && errno == EINTR);
-        return n <= 0;
+        return Recv(&byte, 1) <= 0;
     }
 
     static int Answers(const std::string& text) {
@@ -122,6 +117,13 @@ private:
         return std::max(std::chrono::milliseconds(0),
                         std::chrono::duration_cast<std::chrono::milliseconds>(
                             end - std::chrono::steady_clock::now()));
+    }
+
+    ssize_t Recv(char* buffer, std::size_t size) const {
+        ssize_t n = 0;
+        do n = recv(fd_, buffer, size, 0);
+        while (n < 0 && errno == EINTR);
+        return n;
     }
 
     // poll() resumed after EINTR with the time that is left; negative waits for ever.
