@@ -354,13 +354,25 @@ def check_fixed_window_on_wayland(session, node, width, height):
     size = (node["geometry"]["width"], node["geometry"]["height"])
     check(size == (width, height), f"'{node['name']}' is {size}, not {(width, height)}")
     output = session.swaymsg("-t", "get_outputs")[0]["rect"]
-    # The window's own area on the screen, without the title bar sway draws.
-    left = node["rect"]["x"] + node["window_rect"]["x"]
-    top = node["rect"]["y"] + node["window_rect"]["y"]
-    centre_off = (abs(left + width / 2 - output["width"] / 2),
-                  abs(top + height / 2 - output["height"] / 2))
-    check(max(centre_off) <= 2, f"'{node['name']}' is not centred: {node['rect']}, "
-          f"{node['window_rect']} on {output}")
+
+    def latest():
+        return (session.windows(node["name"]) or [node])[0]
+
+    def centre_off(shown):
+        # The window's own area on the screen, without the title bar sway draws.
+        left = shown["rect"]["x"] + shown["window_rect"]["x"]
+        top = shown["rect"]["y"] + shown["window_rect"]["y"]
+        return max(abs(left + width / 2 - output["width"] / 2),
+                   abs(top + height / 2 - output["height"] / 2))
+
+    # Sway adds its title bar to a new window a moment after the first frame, under
+    # load later still: the place is read once it has settled.
+    try:
+        wait_for("centred", 5, lambda: centre_off(latest()) <= 2)
+    except Failure:
+        shown = latest()
+        raise Failure(f"'{node['name']}' is not centred: {shown['rect']}, "
+                      f"{shown['window_rect']} on {output}")
     session.swaymsg(f"[con_id={node['id']}]", "resize", "set", "800", "600")
     time.sleep(0.5)
     after = session.windows(node["name"])[0]["geometry"]
