@@ -5,6 +5,7 @@
 #   bench/run-site-wrk.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+PATH="$PATH:/usr/sbin"  # where nginx is, outside an ordinary user's PATH
 for tool in wrk nginx; do
   command -v "$tool" >/dev/null || { echo "needs $tool (Debian: wrk, nginx-light)" >&2; exit 1; }
 done

@@ -14,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "system"))
-from site_harness import SERVICES, Site, free_port, wait_for  # noqa: E402
+from site_harness import NGINX, SERVICES, Site, free_port, wait_for  # noqa: E402
 
 TARGET = "/rppr.php?s=27612"
 
@@ -50,7 +50,7 @@ def static_nginx(site, payload):
                   f" client_body_temp_path {site.work}/body; proxy_temp_path {site.work}/proxy;\n"
                   f" server {{ listen 127.0.0.1:{port}; root {www};\n"
                   f"  location / {{ try_files /payload =404; }} }} }}\n")
-    site.processes.append(subprocess.Popen(["nginx", "-e", f"{site.work}/static-error.log",
+    site.processes.append(subprocess.Popen([NGINX, "-e", f"{site.work}/static-error.log",
                                             "-c", conf]))
     url = f"http://127.0.0.1:{port}{TARGET}"
     wait_for("the static nginx", 10, lambda: site.fetch(url)[0] == 200)

@@ -21,6 +21,8 @@ import urllib.parse
 from system_checks import check, wait_for
 
 SERVICES = ["127.0.0.2", "127.0.0.3", "127.0.0.4"]
+# nginx is installed in /usr/sbin, which an ordinary user's PATH leaves out.
+NGINX = shutil.which("nginx", path=os.pathsep.join([os.environ.get("PATH", ""), "/usr/sbin"]))
 
 
 def free_port(addresses):
@@ -187,7 +189,7 @@ class Site:
                        f" proxy_temp_path {self.work}/proxy;\n"
                        f" include {self.work}/velmaro-site.conf;\n}}\n")
         self.nginx = subprocess.Popen(
-            ["nginx", "-e", f"{self.work}/nginx-error.log", "-c", f"{self.work}/nginx.conf"],
+            [NGINX, "-e", f"{self.work}/nginx-error.log", "-c", f"{self.work}/nginx.conf"],
             stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
         self.processes.append(self.nginx)
         wait_for("nginx", 10, lambda: self.get("/health")[0] != 0)

@@ -23,13 +23,12 @@ services ignore, so that the front's cache does not answer them.
 
 import collections
 import os
-import shutil
 import signal
 import sys
 import threading
 import time
 
-from site_harness import SERVICES, Site
+from site_harness import NGINX, SERVICES, Site
 from system_checks import Failure, check, wait_for
 
 NO_CONNECTION = "Невозможно соедениться с сервером. Проверьте настройки подключения."
@@ -154,7 +153,7 @@ def every_service_down(site):
 
 def main():
     bin_dir, source_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    if shutil.which("nginx") is None:
+    if NGINX is None:
         print("site test: needs nginx (nginx-light)", file=sys.stderr)
         return 1
     site = Site(bin_dir, source_dir)
