@@ -57,7 +57,7 @@ std::string ServiceMetrics::Text(const UpstreamBudget::Left* budget) const {
         text += "velmaro_requests_total{route=\"" + key.first + "\",status=\"" +
                 std::to_string(key.second) + "\"} " + std::to_string(count) + "\n";
     Header(text, "velmaro_answers_not_sent_total", "counter",
-           "Answers that the connection ended before taking (the client left), by route.");
+           "Answers that did not go out (the client left, the connection failed), by route.");
     for (const auto& [route, count] : unsent_)
         text += "velmaro_answers_not_sent_total{route=\"" + route + "\"} " + std::to_string(count) +
                 "\n";

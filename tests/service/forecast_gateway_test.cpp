@@ -345,6 +345,10 @@ TEST_F(ForecastGatewayTest, OverTheUpstreamBudgetTheCacheServesAndOneLineSaysSo)
     const auto cached = Get("/rppr.php?s=27612");
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->body, moscow->body);
+    // An answer is counted as its line is logged, once all of it went out, which can
+    // be just after the client has read it: the metrics are asked after that line.
+    const std::string cachedLine = service_->NextLine();
+    EXPECT_EQ(cachedLine.find("Secret"), std::string::npos) << cachedLine;
 
     const auto metrics = Get("/metrics");
     ASSERT_TRUE(metrics);
