@@ -19,16 +19,37 @@ std::vector<std::string_view> Entries(std::string_view list) {
     return entries;
 }
 
-// `pattern` with "*" as any run of characters, against all of `text`.
+// Where `piece` first stands in `text`, letters compared without case.
+std::size_t FindPiece(std::string_view text, std::string_view piece) {
+    for (std::size_t at = 0; at + piece.size() <= text.size(); ++at)
+        if (SameAsciiText(text.substr(at, piece.size()), piece)) return at;
+    return std::string_view::npos;
+}
+
+// `pattern` with "*" as any run of characters, against all of `text`. The pieces
+// between the stars are taken in order, each at its first place: with nothing but
+// "*" to stand for text, the first place is never worse than a later one, so no
+// choice is tried again and a run of stars costs no more than one.
 bool Matches(std::string_view pattern, std::string_view text) {
-    if (pattern.empty()) return text.empty();
-    if (pattern.front() == '*') {
-        for (std::size_t skip = 0; skip <= text.size(); ++skip)
-            if (Matches(pattern.substr(1), text.substr(skip))) return true;
+    const std::size_t firstStar = pattern.find('*');
+    if (firstStar == std::string_view::npos) return SameAsciiText(pattern, text);
+    const std::string_view head = pattern.substr(0, firstStar);
+    const std::string_view tail = pattern.substr(pattern.rfind('*') + 1);
+    if (head.size() + tail.size() > text.size() || !SameAsciiText(text.substr(0, head.size()), head) ||
+        !SameAsciiText(text.substr(text.size() - tail.size()), tail))
         return false;
+    text = text.substr(head.size(), text.size() - head.size() - tail.size());
+    pattern = pattern.substr(firstStar, pattern.rfind('*') - firstStar);
+    while (!pattern.empty()) {
+        pattern.remove_prefix(1);  // the star
+        const std::string_view piece = pattern.substr(0, pattern.find('*'));
+        pattern.remove_prefix(piece.size());
+        if (piece.empty()) continue;
+        const std::size_t at = FindPiece(text, piece);
+        if (at == std::string_view::npos) return false;
+        text.remove_prefix(at + piece.size());
     }
-    return !text.empty() && AsciiLower(pattern.front()) == AsciiLower(text.front()) &&
-           Matches(pattern.substr(1), text.substr(1));
+    return true;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "text/ascii_case.h"
 #include "text/white_space.h"
 #include "upstream_proxy.h"
 
@@ -67,9 +68,16 @@ std::optional<std::string> SetProvider(ServiceOptions& options, std::string_view
 
 std::optional<std::string> SetUpstream(ServiceOptions& options, std::string_view,
                                        const std::string& value) {
-    if (!value.starts_with("http://") && !value.starts_with("https://"))
+    const std::string scheme = AsciiLower(value.substr(0, value.find("://") + 3));
+    if (scheme != "http://" && scheme != "https://")
         return "--upstream wants an http:// or https:// address, not \"" + value + "\"";
-    options.upstream = value;
+    // A login in the address would show in every process listing and in the log; the
+    // value itself is not repeated, as it may hold a password.
+    const std::string_view rest = std::string_view(value).substr(scheme.size());
+    if (rest.substr(0, rest.find('/')).find('@') != std::string_view::npos)
+        return "--upstream takes no login or password: the provider's key goes in "
+               "--api-key-file";
+    options.upstream = scheme + std::string(rest);
     options.upstreamGiven = true;
     while (options.upstream.ends_with('/')) options.upstream.pop_back();
     return std::nullopt;
@@ -150,6 +158,14 @@ ParsedOptions Completed(ServiceOptions options,
     return {options, {}, false};
 }
 
+// A comment begins with "#" at the line's start or after white space, so that a "#"
+// inside a value (a path, a password file's name) stays part of it.
+std::size_t CommentStart(std::string_view line) {
+    for (std::size_t at = 0; at < line.size(); ++at)
+        if (line[at] == '#' && (at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t')) return at;
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
@@ -172,12 +188,14 @@ ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
 OptionsFile ReadOptionsFile(std::string_view text) {
     std::vector<std::string> arguments;
     int number = 0;
+    // Windows editors begin a UTF-8 file with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++number;
-        line = TrimWhiteSpace(line.substr(0, line.find('#')));
+        line = TrimWhiteSpace(line.substr(0, CommentStart(line)));
         if (line.empty()) continue;
         const std::size_t equals = line.find('=');
         const std::string_view name = TrimWhiteSpace(line.substr(0, equals));

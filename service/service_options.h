@@ -43,8 +43,9 @@ struct ServiceOptions {
 
 // The file that gives options to a service that the program starts, beside the
 // executable or in the user's config folder: a long option's name, "=" and its value
-// on each line; "#" begins a comment. The command line wins over both, the user's
-// file over the one beside the executable.
+// on each line; "#" at a line's start or after white space begins a comment (one
+// inside a value is kept). The command line wins over both, the user's file over the
+// one beside the executable.
 inline constexpr const char* kOptionsFileName = "velmaro-forecast-service.conf";
 
 inline constexpr const char* kApiKeyVariable = "VELMARO_OPEN_METEO_API_KEY";

@@ -12,6 +12,7 @@
 #include "platform/file_locations.h"
 #include "platform/program_directory.h"
 #include "proxy_choice.h"
+#include "secret_file.h"
 #include "system_proxy.h"
 #include "text/ascii_case.h"
 #include "text/white_space.h"
@@ -49,9 +50,7 @@ std::vector<std::string> AllArguments(int argc, char** argv, std::string& from) 
 std::string ReadApiKey(const std::filesystem::path& file) {
     std::string key;
     if (!file.empty()) {
-        const auto bytes = ReadBytes(file);
-        if (!bytes) throw std::runtime_error("cannot read the API key file " + PathText(file));
-        key = *bytes;
+        key = ReadSecretFile(file, "the API key file");
     } else if (const char* variable = std::getenv(kApiKeyVariable)) {
         key = variable;
     }
@@ -62,16 +61,6 @@ std::string ReadApiKey(const std::filesystem::path& file) {
     if (!plain)
         throw std::runtime_error("the API key holds characters other than letters and digits");
     return key;
-}
-
-// An operator's proxy password from its file, without the line's end.
-std::string ReadProxyPassword(const std::filesystem::path& file) {
-    if (file.empty()) return {};
-    const auto bytes = ReadBytes(file);
-    if (!bytes) throw std::runtime_error("cannot read the proxy password file " + PathText(file));
-    std::string password = *bytes;
-    while (password.ends_with('\n') || password.ends_with('\r')) password.pop_back();
-    return password;
 }
 
 // Where provider calls find their proxy. The user's own service reads the user's
@@ -89,7 +78,10 @@ ProxySources ProxySourcesFor(const ServiceOptions& options) {
     }
     if (!options.proxy.empty())
         sources.operatorProxy =
-            ProxyFromUrl(options.proxy, ReadProxyPassword(options.proxyPasswordFile));
+            ProxyFromUrl(options.proxy, options.proxyPasswordFile.empty()
+                                            ? std::string()
+                                            : ReadSecretFile(options.proxyPasswordFile,
+                                                             "the proxy password file"));
     return sources;
 }
 

@@ -1,8 +1,12 @@
 #include "upstream_proxy.h"
 
 #include <array>
+#include <charconv>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+
+#include "text/ascii_case.h"
 
 namespace velmaro::service {
 
@@ -31,6 +35,29 @@ std::string UpstreamProxy::Via(const std::string& url) const {
     return text;
 }
 
+namespace {
+
+// Why "host[:port]" (an IPv6 address in brackets) names no proxy; empty when it does.
+std::string HostAndPortProblem(std::string_view authority) {
+    std::string_view host = authority;
+    std::string_view port;
+    const std::size_t bracket = authority.rfind(']');
+    const std::size_t colon = authority.rfind(':');
+    if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+        int number = 0;
+        const auto read = std::from_chars(port.data(), port.data() + port.size(), number);
+        if (port.empty() || read.ec != std::errc() || read.ptr != port.data() + port.size() ||
+            number < 1 || number > 65535)
+            return "--proxy wants a port from 1 to 65535, not \"" + std::string(port) + "\"";
+    }
+    if (host.empty() || host == "[]") return "--proxy names no host";
+    return {};
+}
+
+}  // namespace
+
 UpstreamProxy ProxyFromUrl(const std::string& url, const std::string& password) {
     UpstreamProxy proxy;
     proxy.kind = UpstreamProxy::Kind::Named;
@@ -38,20 +65,21 @@ UpstreamProxy ProxyFromUrl(const std::string& url, const std::string& password) 
     static constexpr std::array<std::string_view, 6> kSchemes = {
         "http://", "https://", "socks4://", "socks4a://", "socks5://", "socks5h://"};
     const std::string_view text(url);
+    // A scheme is a name, whatever its letters' case: HTTP:// is http://.
     std::string_view scheme;
     for (const std::string_view candidate : kSchemes)
-        if (text.starts_with(candidate)) scheme = candidate;
+        if (SameAsciiText(text.substr(0, candidate.size()), candidate)) scheme = candidate;
     std::string_view authority = text.substr(scheme.size());
+    if (scheme.empty()) {
+        proxy.problem = "--proxy wants an address such as http://proxy.example.org:3128";
+        return proxy;
+    }
     if (const std::size_t slash = authority.find('/'); slash != std::string_view::npos) {
         if (slash + 1 != authority.size()) {
             proxy.problem = "--proxy takes no path";
             return proxy;
         }
         authority = authority.substr(0, slash);
-    }
-    if (scheme.empty() || authority.empty()) {
-        proxy.problem = "--proxy wants an address such as http://proxy.example.org:3128";
-        return proxy;
     }
     if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
         const std::string_view login = authority.substr(0, at);
@@ -64,6 +92,8 @@ UpstreamProxy ProxyFromUrl(const std::string& url, const std::string& password) 
         proxy.login = std::string(login);
         authority.remove_prefix(at + 1);
     }
+    proxy.problem = HostAndPortProblem(authority);
+    if (!proxy.problem.empty()) return proxy;
     proxy.address = std::string(scheme) + std::string(authority);
     proxy.password = password;
     return proxy;

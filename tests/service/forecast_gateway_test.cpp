@@ -321,6 +321,7 @@ TEST_F(ForecastGatewayTest, RequestsWaitingForAHangingProviderHoldUpNoOther) {
 
 TEST_F(ForecastGatewayTest, OverTheUpstreamBudgetTheCacheServesAndOneLineSaysSo) {
     WriteFile(Root() / "api.key", "Secret-Key_123\n");
+    std::filesystem::permissions(Root() / "api.key", std::filesystem::perms(0600));
     Start("30", {"--upstream-per-minute", "1", "--api-key-file", (Root() / "api.key").string()});
     const auto moscow = Get("/rppr.php?s=27612");
     ASSERT_TRUE(moscow);
@@ -480,6 +481,7 @@ TEST_F(ProviderBehindAProxyTest, WithoutAProxyOfItsOwnTheServiceTakesTheEnvironm
 
 TEST_F(ProviderBehindAProxyTest, AnOperatorsProxyTakesItsPasswordFromAFile) {
     WriteFile(Root() / "proxy-password", "s3cret\n");
+    std::filesystem::permissions(Root() / "proxy-password", std::filesystem::perms(0600));
     Start("30", {"--proxy", "http://alice@127.0.0.1:" + std::to_string(proxy->Port()),
                  "--proxy-password-file", (Root() / "proxy-password").string()});
     auto answer = Get("/rppr.php?s=27612");

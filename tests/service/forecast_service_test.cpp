@@ -1,4 +1,5 @@
 #include <atomic>
+#include <sys/stat.h>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -147,6 +148,41 @@ TEST_F(ServiceProcessTest, BadOptionsAndMissingFilesExitWithTwo) {
         const std::string line = service.NextLine();
         EXPECT_EQ(service.Wait(), 2) << options[1];
         EXPECT_EQ(line.rfind("velmaro-forecast-service: ", 0), 0u) << line;
+    }
+}
+
+// A password file that cannot be a password is refused at start, at once: a FIFO
+// once hung the service before it took its lock, with SIGTERM blocked.
+TEST_F(ServiceProcessTest, AnUnusablePasswordFileExitsWithTwoAtOnce) {
+    const std::filesystem::path fifo = Root() / "password-fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path shared = Root() / "password-for-all";
+    WriteFile(shared, "s3cret\n");
+    std::filesystem::permissions(shared, std::filesystem::perms(0644));
+    const std::filesystem::path empty = Root() / "password-empty";
+    WriteFile(empty, "\n");
+    std::filesystem::permissions(empty, std::filesystem::perms(0600));
+    const std::filesystem::path huge = Root() / "password-huge";
+    WriteFile(huge, std::string(1 << 20, 'x'));
+    std::filesystem::permissions(huge, std::filesystem::perms(0600));
+    const struct {
+        std::filesystem::path file;
+        const char* says;
+    } cases[] = {{fifo, "not a regular file"},
+                 {Root(), "not a regular file"},
+                 {shared, "every user"},
+                 {empty, "is empty"},
+                 {huge, "larger than"},
+                 {Root() / "missing", "cannot read"}};
+    for (const auto& [file, says] : cases) {
+        ChildProcess service({VELMARO_FORECAST_SERVICE_BINARY, "--port", "0", "--stations",
+                              VELMARO_SHIPPED_STATIONS, "--proxy", "http://alice@127.0.0.1:9",
+                              "--proxy-password-file", file.string()});
+        EXPECT_EQ(service.WaitFor(10s), 2) << file;
+        const std::string line = service.NextLine();
+        EXPECT_NE(line.find("the proxy password file"), std::string::npos) << line;
+        EXPECT_NE(line.find(says), std::string::npos) << line;
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
     }
 }
 

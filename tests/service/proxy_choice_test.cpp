@@ -60,7 +60,24 @@ INSTANTIATE_TEST_SUITE_P(Table, BypassesProxyTest,
                                          BypassCase{"intranet", "<local>", true},
                                          BypassCase{"api.open-meteo.com", "open-meteo.com", false},
                                          BypassCase{"10.1.2.3", "10.*", true},
-                                         BypassCase{"api.open-meteo.com", "", false}));
+                                         BypassCase{"api.open-meteo.com", "", false},
+                                         BypassCase{"api.open-meteo.com", "*", true},
+                                         BypassCase{"api.open-meteo.com", "api*", true},
+                                         BypassCase{"api.open-meteo.com", "a*i*o*m", true},
+                                         BypassCase{"api.open-meteo.com", "*meteo*com*", true},
+                                         BypassCase{"aaa", "a*aa", true},
+                                         BypassCase{"aa", "a*aa", false},
+                                         BypassCase{"api.open-meteo.com", "*.open*.org", false},
+                                         BypassCase{"api.open-meteo.com", "api.*.*.com", false}));
+
+// A run of stars in a bypass entry once took time exponential in its length: each
+// provider call of a user with such an entry waited for it.
+TEST(BypassesProxyTest, ManyStarsAgainstALongHostAreQuick) {
+    const std::string host(240, 'a');
+    const std::string entry = std::string(40, '*') + "b";
+    EXPECT_FALSE(BypassesProxy(host, entry + ";" + std::string(30, '*') + "a*" + "*b"));
+    EXPECT_TRUE(BypassesProxy(host + "b", entry));
+}
 
 TEST(ProxyFromUrlTest, TakesALoginButNeverAPassword) {
     const UpstreamProxy proxy = ProxyFromUrl("http://alice@proxy.example.org:3128", "s3cret");
@@ -73,8 +90,22 @@ TEST(ProxyFromUrlTest, TakesALoginButNeverAPassword) {
 
     EXPECT_NE(ProxyFromUrl("http://alice:s3cret@proxy:3128", {}).problem.find("no password"),
               std::string::npos);
-    for (const char* bad : {"proxy:3128", "ftp://proxy", "http://", "http://proxy:3128/path"})
+    for (const char* bad : {"proxy:3128", "ftp://proxy", "http://", "http://proxy:3128/path",
+                            "http://:3128", "http://alice@", "http://alice@:3128",
+                            "http://proxy:", "http://proxy:0", "http://proxy:65536",
+                            "http://proxy:31x8", "http://[]:3128"})
         EXPECT_FALSE(ProxyFromUrl(bad, {}).problem.empty()) << bad;
+    EXPECT_NE(ProxyFromUrl("http://proxy:99999", {}).problem.find("port"), std::string::npos);
+    EXPECT_NE(ProxyFromUrl("http://:3128", {}).problem.find("no host"), std::string::npos);
+}
+
+// A scheme's letters may be written in either case, as in any URL.
+TEST(ProxyFromUrlTest, TakesASchemeInCapitals) {
+    for (const char* url : {"HTTP://proxy:3128", "Http://proxy:3128/", "http://[::1]:3128"}) {
+        const UpstreamProxy proxy = ProxyFromUrl(url, {});
+        EXPECT_TRUE(proxy.problem.empty()) << url << ": " << proxy.problem;
+    }
+    EXPECT_EQ(ProxyFromUrl("HTTP://proxy:3128", {}).address, "http://proxy:3128");
 }
 
 // The user's choice in the settings dialog first, then the operator's, then the

@@ -68,6 +68,10 @@ TEST_F(ServiceOptionsTest, BadOptionsGiveOneClearLine) {
         {"--verbose", "1"},
         {"--proxy", "http://alice:s3cret@proxy:3128"},
         {"--proxy", "proxy:3128"},
+        {"--proxy", "http://:3128"},
+        {"--proxy", "http://alice@"},
+        {"--proxy", "http://proxy:70000"},
+        {"--upstream", "https://user:s3cret@api.open-meteo.com"},
         {"--proxy-password-file", "password"},
         {"extra"}};
     for (const auto& arguments : bad) {
@@ -75,7 +79,11 @@ TEST_F(ServiceOptionsTest, BadOptionsGiveOneClearLine) {
         EXPECT_FALSE(parsed.options.has_value()) << arguments[0];
         EXPECT_FALSE(parsed.error.empty()) << arguments[0];
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << arguments[0];
+        EXPECT_EQ(parsed.error.find("s3cret"), std::string::npos) << parsed.error;
     }
+    const ParsedOptions capitals = Parse({"--upstream", "HTTPS://api.open-meteo.com/"});
+    ASSERT_TRUE(capitals.options.has_value()) << capitals.error;
+    EXPECT_EQ(capitals.options->upstream, "https://api.open-meteo.com");
 }
 
 TEST_F(ServiceOptionsTest, WithoutAnAddressItIsTheUsersOwnService) {
@@ -104,6 +112,15 @@ TEST_F(ServiceOptionsTest, AnOptionsFileGivesTheWordsOfTheCommandLine) {
         EXPECT_NE(broken.error.find("line "), std::string::npos) << bad;
     }
     EXPECT_NE(ReadOptionsFile("ok = 1\n--port = 1\n").error.find("line 2"), std::string::npos);
+}
+
+// As a Windows editor saves it: a byte-order mark first; a "#" inside a value is kept.
+TEST_F(ServiceOptionsTest, AnOptionsFileMayBeginWithAByteOrderMark) {
+    const OptionsFile file = ReadOptionsFile(
+        "\xEF\xBB\xBFprovider = generated\nca-file = /etc/velmaro/ca#2.pem\t# the second\n");
+    ASSERT_TRUE(file.arguments.has_value()) << file.error;
+    EXPECT_EQ(*file.arguments, (std::vector<std::string>{"--provider", "generated", "--ca-file",
+                                                         "/etc/velmaro/ca#2.pem"}));
 }
 
 TEST_F(ServiceOptionsTest, AMissingStationsFileIsNamedWithTheOptionThatGivesIt) {
