@@ -35,7 +35,8 @@ bool Matches(std::string_view pattern, std::string_view text) {
     if (firstStar == std::string_view::npos) return SameAsciiText(pattern, text);
     const std::string_view head = pattern.substr(0, firstStar);
     const std::string_view tail = pattern.substr(pattern.rfind('*') + 1);
-    if (head.size() + tail.size() > text.size() || !SameAsciiText(text.substr(0, head.size()), head) ||
+    if (head.size() + tail.size() > text.size() ||
+        !SameAsciiText(text.substr(0, head.size()), head) ||
         !SameAsciiText(text.substr(text.size() - tail.size()), tail))
         return false;
     text = text.substr(head.size(), text.size() - head.size() - tail.size());

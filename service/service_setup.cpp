@@ -77,11 +77,11 @@ ProxySources ProxySourcesFor(const ServiceOptions& options) {
         sources.settingsDefaults = location.defaults;
     }
     if (!options.proxy.empty())
-        sources.operatorProxy =
-            ProxyFromUrl(options.proxy, options.proxyPasswordFile.empty()
-                                            ? std::string()
-                                            : ReadSecretFile(options.proxyPasswordFile,
-                                                             "the proxy password file"));
+        sources.operatorProxy = ProxyFromUrl(
+            options.proxy,
+            options.proxyPasswordFile.empty()
+                ? std::string()
+                : ReadSecretFile(options.proxyPasswordFile, "the proxy password file"));
     return sources;
 }
 

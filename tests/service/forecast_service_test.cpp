@@ -1,7 +1,7 @@
 #include <atomic>
-#include <sys/stat.h>
 #include <chrono>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -168,12 +168,9 @@ TEST_F(ServiceProcessTest, AnUnusablePasswordFileExitsWithTwoAtOnce) {
     const struct {
         std::filesystem::path file;
         const char* says;
-    } cases[] = {{fifo, "not a regular file"},
-                 {Root(), "not a regular file"},
-                 {shared, "every user"},
-                 {empty, "is empty"},
-                 {huge, "larger than"},
-                 {Root() / "missing", "cannot read"}};
+    } cases[] = {{fifo, "not a regular file"}, {Root(), "not a regular file"},
+                 {shared, "every user"},       {empty, "is empty"},
+                 {huge, "larger than"},        {Root() / "missing", "cannot read"}};
     for (const auto& [file, says] : cases) {
         ChildProcess service({VELMARO_FORECAST_SERVICE_BINARY, "--port", "0", "--stations",
                               VELMARO_SHIPPED_STATIONS, "--proxy", "http://alice@127.0.0.1:9",

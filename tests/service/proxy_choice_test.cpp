@@ -51,24 +51,20 @@ TEST_P(BypassesProxyTest, MatchesWildcardsAndLocalNames) {
         << GetParam().host << " / " << GetParam().list;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BypassesProxyTest,
-                         testing::Values(BypassCase{"api.open-meteo.com", "*.open-meteo.com", true},
-                                         BypassCase{"API.Open-Meteo.com", "*.open-meteo.com", true},
-                                         BypassCase{"api.open-meteo.com",
-                                                    "*.example.org;*.open-meteo.com", true},
-                                         BypassCase{"api.open-meteo.com", "<local>", false},
-                                         BypassCase{"intranet", "<local>", true},
-                                         BypassCase{"api.open-meteo.com", "open-meteo.com", false},
-                                         BypassCase{"10.1.2.3", "10.*", true},
-                                         BypassCase{"api.open-meteo.com", "", false},
-                                         BypassCase{"api.open-meteo.com", "*", true},
-                                         BypassCase{"api.open-meteo.com", "api*", true},
-                                         BypassCase{"api.open-meteo.com", "a*i*o*m", true},
-                                         BypassCase{"api.open-meteo.com", "*meteo*com*", true},
-                                         BypassCase{"aaa", "a*aa", true},
-                                         BypassCase{"aa", "a*aa", false},
-                                         BypassCase{"api.open-meteo.com", "*.open*.org", false},
-                                         BypassCase{"api.open-meteo.com", "api.*.*.com", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, BypassesProxyTest,
+    testing::Values(
+        BypassCase{"api.open-meteo.com", "*.open-meteo.com", true},
+        BypassCase{"API.Open-Meteo.com", "*.open-meteo.com", true},
+        BypassCase{"api.open-meteo.com", "*.example.org;*.open-meteo.com", true},
+        BypassCase{"api.open-meteo.com", "<local>", false}, BypassCase{"intranet", "<local>", true},
+        BypassCase{"api.open-meteo.com", "open-meteo.com", false},
+        BypassCase{"10.1.2.3", "10.*", true}, BypassCase{"api.open-meteo.com", "", false},
+        BypassCase{"api.open-meteo.com", "*", true}, BypassCase{"api.open-meteo.com", "api*", true},
+        BypassCase{"api.open-meteo.com", "a*i*o*m", true},
+        BypassCase{"api.open-meteo.com", "*meteo*com*", true}, BypassCase{"aaa", "a*aa", true},
+        BypassCase{"aa", "a*aa", false}, BypassCase{"api.open-meteo.com", "*.open*.org", false},
+        BypassCase{"api.open-meteo.com", "api.*.*.com", false}));
 
 // A run of stars in a bypass entry once took time exponential in its length: each
 // provider call of a user with such an entry waited for it.
@@ -90,10 +86,10 @@ TEST(ProxyFromUrlTest, TakesALoginButNeverAPassword) {
 
     EXPECT_NE(ProxyFromUrl("http://alice:s3cret@proxy:3128", {}).problem.find("no password"),
               std::string::npos);
-    for (const char* bad : {"proxy:3128", "ftp://proxy", "http://", "http://proxy:3128/path",
-                            "http://:3128", "http://alice@", "http://alice@:3128",
-                            "http://proxy:", "http://proxy:0", "http://proxy:65536",
-                            "http://proxy:31x8", "http://[]:3128"})
+    for (const char* bad :
+         {"proxy:3128", "ftp://proxy", "http://", "http://proxy:3128/path", "http://:3128",
+          "http://alice@", "http://alice@:3128", "http://proxy:", "http://proxy:0",
+          "http://proxy:65536", "http://proxy:31x8", "http://[]:3128"})
         EXPECT_FALSE(ProxyFromUrl(bad, {}).problem.empty()) << bad;
     EXPECT_NE(ProxyFromUrl("http://proxy:99999", {}).problem.find("port"), std::string::npos);
     EXPECT_NE(ProxyFromUrl("http://:3128", {}).problem.find("no host"), std::string::npos);
