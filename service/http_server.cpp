@@ -56,6 +56,8 @@ struct HttpServer::State {
     HttpServer::Handler handler;
     HttpServer::Logger logger;
     HttpLimits limits;
+    HttpServer::Admission admit;
+    int port = 0;
     MHD_Daemon* daemon = nullptr;
     MHD_socket listening = MHD_INVALID_SOCKET;
     MHD_socket stoppedListening = MHD_INVALID_SOCKET;  // closed after the daemon
@@ -144,6 +146,18 @@ void DropUnreadInput(void*, MHD_Connection* connection, void**,
     // A client that keeps sending is not followed for ever: at most 1 MiB.
     for (int chunk = 0; chunk < 64 && recv(info->connect_fd, buffer, kChunk, 0) > 0; ++chunk) {
     }
+}
+
+// A connection refused here is closed before it costs a slot or a byte is read.
+MHD_Result Admit(void* cls, const sockaddr* client, socklen_t length) {
+    const auto* server = static_cast<const HttpServer::State*>(cls);
+    if (!server->admit) return MHD_YES;
+    // IPv4's and IPv6's addresses both hold the port in network order right after
+    // the family, on every system.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(client);
+    const bool inet = client->sa_family == AF_INET || client->sa_family == AF_INET6;
+    const int clientPort = inet && length >= 4 ? bytes[2] << 8 | bytes[3] : -1;
+    return clientPort >= 0 && server->admit(server->port, clientPort) ? MHD_YES : MHD_NO;
 }
 
 // Values as sent, NUL bytes included.
@@ -269,9 +283,12 @@ HttpServer::HttpServer(Handler handler, Logger logger, HttpLimits limits)
 
 HttpServer::~HttpServer() { Finish(std::chrono::milliseconds(0)); }
 
-std::optional<std::string> HttpServer::Listen(const std::string& address, int port) {
+std::optional<std::string> HttpServer::Listen(const std::string& address, int port,
+                                              Admission admit) {
     ListenSocket socket = OpenListenSocket(address, port, state_->limits.backlog);
     if (socket.socket == MHD_INVALID_SOCKET) return socket.error;
+    state_->admit = std::move(admit);
+    state_->port = socket.port;
     // poll(), not epoll: with epoll this libmicrohttpd misses a client's closing
     // after an answer and keeps the connection until its idle time-out.
     const bool poll = MHD_is_feature_supported(MHD_FEATURE_POLL) == MHD_YES;
@@ -279,12 +296,12 @@ std::optional<std::string> HttpServer::Listen(const std::string& address, int po
                      MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
     if (socket.ipv6) flags |= MHD_USE_IPv6;
     state_->daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, Access, state_.get(), MHD_OPTION_LISTEN_SOCKET, socket.socket,
-        MHD_OPTION_URI_LOG_CALLBACK, StartExchange, state_.get(), MHD_OPTION_NOTIFY_COMPLETED,
-        EndExchange, state_.get(), MHD_OPTION_NOTIFY_CONNECTION, DropUnreadInput, nullptr,
-        MHD_OPTION_CONNECTION_LIMIT, state_->limits.connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-        state_->limits.connectionsPerClient, MHD_OPTION_CONNECTION_TIMEOUT,
-        static_cast<unsigned>(state_->limits.idleTimeout.count()),
+        flags, 0, Admit, state_.get(), Access, state_.get(), MHD_OPTION_LISTEN_SOCKET,
+        socket.socket, MHD_OPTION_URI_LOG_CALLBACK, StartExchange, state_.get(),
+        MHD_OPTION_NOTIFY_COMPLETED, EndExchange, state_.get(), MHD_OPTION_NOTIFY_CONNECTION,
+        DropUnreadInput, nullptr, MHD_OPTION_CONNECTION_LIMIT, state_->limits.connections,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, state_->limits.connectionsPerClient,
+        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(state_->limits.idleTimeout.count()),
         // Room for a header block up to the limit and what the connection keeps
         // beside it, so that the limit, not the buffer, decides.
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, state_->limits.maxRequestBytes + kBufferRoom,

@@ -65,6 +65,10 @@ public:
     // Called once for each answer, when it went out or the connection ended without it.
     using Logger = std::function<void(const HttpRequest&, const HttpResponse&, Delivery)>;
 
+    // Whether a connection from the client's port to the server's is taken: asked as
+    // it is accepted, before it holds a slot or is read.
+    using Admission = std::function<bool(int serverPort, int clientPort)>;
+
     HttpServer(Handler handler, Logger logger, HttpLimits limits = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
@@ -73,7 +77,8 @@ public:
     // Listens on a numeric IPv4 or IPv6 address; port 0 takes any free port. No
     // other program may listen on the same address and port at the same time.
     // Returns the reason on failure, e.g. "address in use".
-    std::optional<std::string> Listen(const std::string& address, int port);
+    // `admit`, when given, decides on each connection from then on.
+    std::optional<std::string> Listen(const std::string& address, int port, Admission admit = {});
     int Port() const { return port_; }
 
     // Stops accepting connections: new ones are refused.

@@ -45,9 +45,13 @@ int main(int argc, char** argv) {
     });
     SessionCookies sessions(
         [&routes](const auto& request, const auto& reply) { routes.Answer(request, reply); });
-    HttpServer server(
-        [&sessions](const auto& request, const auto& reply) { sessions.Answer(request, reply); },
-        log.RequestLogger(metrics));
+    HttpServer::Handler answer = [&sessions](const auto& request, const auto& reply) {
+        sessions.Answer(request, reply);
+    };
+    // The user's own service answers to its loopback names alone; a site's, behind its
+    // front, to whatever name the site has.
+    if (!options->addressGiven) answer = ForOwnServiceNamesOnly(std::move(answer));
+    HttpServer server(std::move(answer), log.RequestLogger(metrics));
     std::optional<OwnEndpoint> own;
     if (const auto failed = Listen(server, *options, own)) return *failed;
     // Through the log, as the server's threads may be logging requests already.

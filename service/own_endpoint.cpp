@@ -1,12 +1,25 @@
 #include "own_endpoint.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "own_service/loopback_owner.h"
 #include "own_service/own_service.h"
 #include "own_service/own_service_folder.h"
 #include "own_service/service_record.h"
+#include "text/ascii_case.h"
 
 namespace velmaro::service {
+
+namespace {
+
+// Where the system lists a connection without its process (Wine, whose processes all
+// run as one user), the connection is taken.
+bool TakesOnlyThisUser(int serverPort, int clientPort) {
+    return LoopbackPeerOwner(serverPort, clientPort) != PeerOwner::AnotherUser;
+}
+
+}  // namespace
 
 OwnEndpoint ListenAsOwnService(HttpServer& server) {
     OwnEndpoint endpoint;
@@ -25,13 +38,37 @@ OwnEndpoint ListenAsOwnService(HttpServer& server) {
     ports.insert(ports.end(), {kPreferredServicePort, 0});
     for (const int port : ports) {
         // A port taken by anyone else, another user's service say, is passed by.
-        endpoint.failure = server.Listen("127.0.0.1", port);
+        endpoint.failure = server.Listen("127.0.0.1", port, TakesOnlyThisUser);
         if (!endpoint.failure) break;
         if (*endpoint.failure != "address in use") return endpoint;
     }
     if (!endpoint.failure && !RecordServicePort(endpoint.folder, server.Port()))
         endpoint.failure = "cannot record the port in " + endpoint.folder.string();
     return endpoint;
+}
+
+bool NamesOwnService(std::string_view host) {
+    if (host.empty()) return true;
+    const std::size_t bracket = host.rfind(']');
+    const std::size_t colon = host.rfind(':');
+    if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
+        const std::string_view port = host.substr(colon + 1);
+        if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        host = host.substr(0, colon);
+    }
+    return host == "127.0.0.1" || SameAsciiText(host, "localhost") || host == "[::1]";
+}
+
+HttpServer::Handler ForOwnServiceNamesOnly(HttpServer::Handler handler) {
+    return [handler = std::move(handler)](const HttpRequest& request, HttpServer::Reply reply) {
+        if (NamesOwnService(request.Header("Host"))) return handler(request, std::move(reply));
+        reply({421,
+               "text/plain; charset=utf-8",
+               "This service answers only as 127.0.0.1 or localhost\n",
+               {},
+               "foreign host"});
+    };
 }
 
 }  // namespace velmaro::service

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "http_server.h"
 #include "own_service/service_lock.h"
@@ -23,6 +24,18 @@ struct OwnEndpoint {
 // page open in the browser still works after a restart), else on the preferred port,
 // else on any free one, and records it. Throws OwnServiceFolderError when the user
 // has no private folder for it.
+// It takes only connections whose far end is a process of this user's, as the kernel
+// says: any local account could reach the port, and spend the user's provider budget
+// and proxy login, or hold every connection slot.
 OwnEndpoint ListenAsOwnService(HttpServer& server);
+
+// Whether a request's Host names the service as the user's program and browser do:
+// 127.0.0.1, localhost or [::1], with or without a port, or no Host at all (HTTP/1.0).
+// A web page whose own name was made to resolve to 127.0.0.1 (DNS rebinding) sends
+// that name instead.
+bool NamesOwnService(std::string_view host);
+
+// The handler, with 421 for a request whose Host is not one of the service's names.
+HttpServer::Handler ForOwnServiceNamesOnly(HttpServer::Handler handler);
 
 }  // namespace velmaro::service

@@ -107,6 +107,31 @@ TEST_F(OwnServiceStartTest, AStoppedServiceForgetsItsPort) {
     EXPECT_EQ(RecordedServicePort(OwnServiceFolder()), std::nullopt);
 }
 
+// A web page whose name was made to resolve to 127.0.0.1 sends its own name as Host;
+// the program and the browser's week page send the service's.
+TEST_F(OwnServiceStartTest, TheServiceAnswersOnlyToItsLoopbackNames) {
+    OwnService service(Places());
+    const auto base = service.EnsureRunning();
+    ASSERT_TRUE(base.has_value());
+    const std::string port = std::to_string(*RecordedServicePort(OwnServiceFolder()));
+    httplib::Client client(*base);
+    const struct {
+        std::string host;
+        int status;
+    } cases[] = {
+        {"127.0.0.1:" + port, 200}, {"localhost:" + port, 200},    {"LOCALHOST", 200},
+        {"[::1]:" + port, 200},     {"evil.example:" + port, 421}, {"127.0.0.1.evil.example", 421},
+        {"localhost:80x", 421},     {"127.0.0.2:" + port, 421}};
+    for (const auto& [host, status] : cases) {
+        const auto answer = client.Get("/rppr.php?s=27612", {{"Host", host}});
+        ASSERT_TRUE(answer) << host;
+        EXPECT_EQ(answer->status, status) << host;
+        if (status == 421) {
+            EXPECT_EQ(answer->body.find("27612"), std::string::npos) << host;
+        }
+    }
+}
+
 // The program installed without its service: the refresh says so, by the path.
 TEST_F(OwnServiceStartTest, ABrokenInstallGetsOneMessageThatNamesWhatIsMissing) {
     const auto folder = Root() / "program";

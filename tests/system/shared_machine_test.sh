@@ -3,6 +3,8 @@
 # refresh_probe.cpp) and the own service it starts, as accounts made for the test and
 # removed after it (as root only; skipped otherwise):
 # - two users both get forecasts, each from a service of their own;
+# - a third account's requests and slow connections to the second user's service are
+#   closed unanswered, and the second user refreshes meanwhile;
 # - the first user's service is killed and the second still refreshes, from the
 #   same service as before;
 # - a third account listens on the first user's old address: the first user's
@@ -60,6 +62,52 @@ service_a=$(service_of "$first") service_b=$(service_of "$second")
 grep -q "week page: http://127.0.0.1:$port_b/forecasts" "$work/refresh-b.out" \
   || fail "the second user's week page is not on their service: $(cat "$work/refresh-b.out")"
 echo "two users, two services: ports $port_a and $port_b"
+
+# The third account finds the second user's port (ss lists it to anyone) and asks
+# that service for a hundred stations, then holds more connections open than one
+# address may: its connections are closed unanswered and unlogged, and the second
+# user still refreshes meanwhile.
+requests_b() { grep -c ' HTTP/1.1 ' "$work/home-b/.local/state/velmaro/forecast-service.log"; }
+logged_before=$(requests_b)
+answered=$(as c "$third" /usr/bin/python3 -c '
+import socket, sys
+answered = 0
+for station in range(20000, 20100):
+    try:
+        with socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=5) as s:
+            s.sendall(b"GET /rppr.php?s=%d HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" % station)
+            answered += bool(s.recv(64))
+    except OSError:
+        pass
+print(answered)
+' "$port_b")
+[[ "$answered" -eq 0 ]] || fail "the second user's service answered $answered of another account's requests"
+[[ $(requests_b) -eq $logged_before ]] || fail "another account's requests reached the second user's log"
+as c "$third" /usr/bin/python3 -c '
+import socket, sys, time
+held = []
+for _ in range(80):
+    try:
+        s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=5)
+        s.sendall(b"GET /rppr.php?s=27612 HTTP/1.1\r\n")
+        held.append(s)
+    except OSError:
+        pass
+print("holding", flush=True)
+for _ in range(20):
+    for s in held:
+        try:
+            s.send(b"X")
+        except OSError:
+            pass
+    time.sleep(0.5)
+' "$port_b" >"$work/slow-clients.log" 2>&1 &
+pids+=($!)
+wait_for 10 grep -q holding "$work/slow-clients.log" || fail "the third account's slow clients did not start"
+refresh b "$second" || fail "the second user got no forecast beside another account's slow connections"
+[[ $(requests_b) -eq $((logged_before + 3)) ]] \
+  || fail "the second user's log has $(( $(requests_b) - logged_before )) new requests, not the refresh's 3"
+echo "another account's 100 requests and 80 slow connections got nothing; the second user refreshed"
 
 kill -KILL "$service_a"
 wait_for 10 bash -c "! kill -0 $service_a 2>/dev/null" || fail "the first user's service did not end"
