@@ -2,7 +2,9 @@
 benchmark: three forecast services on 127.0.0.2, 127.0.0.3 and 127.0.0.4 behind nginx
 on 127.0.0.1 with assets/site/velmaro-site.conf, in front of a stand-in provider that
 counts its calls per place. Only the configuration's ports (and nginx's listening
-address and its file paths, into a scratch folder) are rewritten.
+address and its file paths, into a scratch folder) are rewritten, and where a
+scenario asks for it, the front's cache is switched off, so that every request reaches
+a service, or its services are replaced by another server.
 """
 import collections
 import datetime
@@ -166,20 +168,32 @@ class Site:
     def stations_served_by(self, address):
         return set(re.findall(r"station=(\S+) cache=miss", self.log(address)))
 
-    def start_front(self, cache="cache"):
-        """nginx with the shipped configuration, its ports and paths the test's."""
+    def start_front(self, cache="cache", cached=True, upstream=None):
+        """nginx with the shipped configuration, its ports and paths the test's; without
+        its cache unless `cached`; with `upstream` ("address:port") in place of every
+        service."""
         with open(f"{self.source_dir}/assets/site/velmaro-site.conf") as shipped:
             site = shipped.read()
+        self.cached = cached
+        if not cached:
+            check(site.count("proxy_cache velmaro;") == 1,
+                  "the shipped configuration no longer has the cache the test switches off")
+            site = site.replace("proxy_cache velmaro;", "proxy_cache off;")
+        if upstream:
+            for address in SERVICES:
+                site = site.replace(f"{address}:8766 ", f"{upstream} ")
+            check(upstream in site, "the shipped configuration has no services the test replaces")
         site = site.replace(":8766 ", f":{self.service_port} ")
         site = site.replace("listen 8765;", f"listen 127.0.0.1:{self.front_port};")
         site = site.replace("/var/cache/nginx/velmaro", f"{self.work}/{cache}")
         site = site.replace("/var/log/nginx/velmaro-site.log", f"{self.work}/access.log")
-        check(site.count(f":{self.service_port} ") == 3 and str(self.front_port) in site,
+        check((upstream or site.count(f":{self.service_port} ") == 3) and
+              str(self.front_port) in site,
               "the shipped configuration no longer has the ports the test rewrites")
         with open(f"{self.work}/velmaro-site.conf", "w") as out:
             out.write(site)
         # Started as root, nginx's worker runs as another user, who must write there.
-        os.mkdir(f"{self.work}/{cache}")
+        os.makedirs(f"{self.work}/{cache}", exist_ok=True)
         os.chmod(f"{self.work}/{cache}", 0o777)
         with open(f"{self.work}/nginx.conf", "w") as conf:
             conf.write(f"daemon off;\nworker_processes 1;\npid {self.work}/nginx.pid;\n"
@@ -199,9 +213,9 @@ class Site:
         self.nginx.wait()
 
     def reaching(self, code):
-        """A request for a station that the front's cache does not answer."""
-        self.counter = getattr(self, "counter", 0) + 1
-        return self.get(f"/rppr.php?s={code}&n={self.counter}")
+        """A request for a station that reaches a service: the front's cache is off."""
+        check(not self.cached, "a request meant to reach a service, through the front's cache")
+        return self.get(f"/rppr.php?s={code}")
 
     def get(self, target):
         """Status and body of one request to the front; (0, b"") when it fails."""
