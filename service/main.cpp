@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
     int status = 0;
     const std::optional<ServiceOptions> options = ReadServiceOptions(argc, argv, status);
     if (!options) return status;
+    std::optional<OwnEndpoint> own;
+    if (const auto done = TakeLockIfOwnService(*options, own)) return *done;
     ServiceLog log;
     ServiceMetrics metrics;
     ForecastSupply supply;
@@ -52,7 +54,6 @@ int main(int argc, char** argv) {
     // front, to whatever name the site has.
     if (!options->addressGiven) answer = ForOwnServiceNamesOnly(std::move(answer));
     HttpServer server(std::move(answer), log.RequestLogger(metrics));
-    std::optional<OwnEndpoint> own;
     if (const auto failed = Listen(server, *options, own)) return *failed;
     // Through the log, as the server's threads may be logging requests already.
     log.Say("listening on http://" + AddressAndPort(options->listen, server.Port()) + " (" +

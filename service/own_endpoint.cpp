@@ -21,15 +21,16 @@ bool TakesOnlyThisUser(int serverPort, int clientPort) {
 
 }  // namespace
 
-OwnEndpoint ListenAsOwnService(HttpServer& server) {
+OwnEndpoint TakeOwnServiceLock() {
     OwnEndpoint endpoint;
     endpoint.folder = OwnServiceFolder();
     endpoint.lock = ServiceLock::Take(endpoint.folder);
+    if (!endpoint.lock) endpoint.runningPort = RecordedServicePort(endpoint.folder);
+    return endpoint;
+}
+
+void ListenAsOwnService(HttpServer& server, OwnEndpoint& endpoint) {
     const std::optional<int> recorded = RecordedServicePort(endpoint.folder);
-    if (!endpoint.lock) {
-        endpoint.runningPort = recorded;
-        return endpoint;
-    }
     // Until this copy listens, the record names no port: the lock's holder vouches for
     // the recorded one where the system cannot tell who listens (Wine).
     if (recorded) ForgetServicePort(endpoint.folder, *recorded);
@@ -40,11 +41,10 @@ OwnEndpoint ListenAsOwnService(HttpServer& server) {
         // A port taken by anyone else, another user's service say, is passed by.
         endpoint.failure = server.Listen("127.0.0.1", port, TakesOnlyThisUser);
         if (!endpoint.failure) break;
-        if (*endpoint.failure != "address in use") return endpoint;
+        if (*endpoint.failure != "address in use") return;
     }
     if (!endpoint.failure && !RecordServicePort(endpoint.folder, server.Port()))
         endpoint.failure = "cannot record the port in " + endpoint.folder.string();
-    return endpoint;
 }
 
 bool NamesOwnService(std::string_view host) {

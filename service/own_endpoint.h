@@ -20,14 +20,19 @@ struct OwnEndpoint {
     std::optional<std::string> failure;  // why it does not listen
 };
 
-// Takes the user's lock and listens on the port recorded last time (so that a week
-// page open in the browser still works after a restart), else on the preferred port,
-// else on any free one, and records it. Throws OwnServiceFolderError when the user
-// has no private folder for it.
-// It takes only connections whose far end is a process of this user's, as the kernel
-// says: any local account could reach the port, and spend the user's provider budget
-// and proxy login, or hold every connection slot.
-OwnEndpoint ListenAsOwnService(HttpServer& server);
+// Takes the user's lock, first of all, so that a copy that would wait for something
+// (a file, a provider) never does so beside another. Without the lock, `runningPort`
+// says where the holder listens. Throws OwnServiceFolderError when the user has no
+// private folder for it or the lock cannot be used.
+OwnEndpoint TakeOwnServiceLock();
+
+// Then listens on the port recorded last time (so that a week page open in the
+// browser still works after a restart), else on the preferred port, else on any free
+// one, and records it; `failure` says why not. It takes only connections whose far
+// end is a process of this user's, as the kernel says: any local account could reach
+// the port, and spend the user's provider budget and proxy login, or hold every
+// connection slot.
+void ListenAsOwnService(HttpServer& server, OwnEndpoint& endpoint);
 
 // Whether a request's Host names the service as the user's program and browser do:
 // 127.0.0.1, localhost or [::1], with or without a port, or no Host at all (HTTP/1.0).

@@ -18,6 +18,14 @@ std::optional<UpstreamProxy> ProxyOfSettings(const std::filesystem::path& file,
     UpstreamProxy proxy;
     proxy.kind = UpstreamProxy::Kind::Named;
     proxy.origin = "VIdorod.ini";
+    if (ProxyHostHoldsLogin(settings.ProxyHost)) {
+        // Neither used nor named: it holds a password.
+        proxy.address = "(a host with a login)";
+        proxy.problem =
+            "the proxy host of VIdorod.ini holds a login; the login and password "
+            "belong in the settings dialog's fields of their own";
+        return proxy;
+    }
     proxy.address = ToUtf8(settings.ProxyHost);
     proxy.port = FieldToInt(ToWindows1251(settings.ProxyPort));
     proxy.login = ToUtf8(settings.ProxyLogin);

@@ -33,13 +33,17 @@ std::vector<std::string> AllArguments(int argc, char** argv, std::string& from) 
     std::vector<std::string> arguments;
     for (const std::filesystem::path& folder : {ProgramDirectory(), OwnServiceConfigFolder()}) {
         if (folder.empty()) continue;
-        const auto text = ReadBytes(folder / kOptionsFileName);
-        if (!text) continue;
-        const OptionsFile file = ReadOptionsFile(*text);
-        if (!file.arguments)
-            throw std::runtime_error(PathText(folder / kOptionsFileName) + ": " + file.error);
-        arguments.insert(arguments.end(), file.arguments->begin(), file.arguments->end());
-        from += PathText(folder / kOptionsFileName) + " and ";
+        const std::filesystem::path file = folder / kOptionsFileName;
+        std::error_code error;
+        if (!std::filesystem::exists(file, error)) continue;
+        // Read only as a regular file: a FIFO would keep the service waiting.
+        const auto text =
+            std::filesystem::is_regular_file(file, error) ? ReadBytes(file) : std::nullopt;
+        if (!text) throw std::runtime_error(PathText(file) + " is not a readable file");
+        const OptionsFile options = ReadOptionsFile(*text);
+        if (!options.arguments) throw std::runtime_error(PathText(file) + ": " + options.error);
+        arguments.insert(arguments.end(), options.arguments->begin(), options.arguments->end());
+        from += PathText(file) + " and ";
     }
     arguments.insert(arguments.end(), argv + 1, argv + argc);
     return arguments;
@@ -133,6 +137,22 @@ ForecastSupply MakeForecastSupply(const ServiceOptions& options, ServiceMetrics&
     return supply;
 }
 
+std::optional<int> TakeLockIfOwnService(const ServiceOptions& options,
+                                        std::optional<OwnEndpoint>& own) {
+    if (options.addressGiven) return std::nullopt;
+    try {
+        own = TakeOwnServiceLock();
+    } catch (const OwnServiceFolderError& error) {
+        std::cerr << kName << error.what() << "\n";
+        return 1;
+    }
+    if (own->lock) return std::nullopt;
+    std::cout << "this user's forecast service runs already"
+              << (own->runningPort ? " on port " + std::to_string(*own->runningPort) : "")
+              << std::endl;
+    return 0;
+}
+
 std::optional<int> Listen(HttpServer& server, const ServiceOptions& options,
                           std::optional<OwnEndpoint>& own) {
     if (options.addressGiven) {
@@ -142,18 +162,7 @@ std::optional<int> Listen(HttpServer& server, const ServiceOptions& options,
                   << ": " << *failure << "\n";
         return 1;
     }
-    try {
-        own = ListenAsOwnService(server);
-    } catch (const OwnServiceFolderError& error) {
-        std::cerr << kName << error.what() << "\n";
-        return 1;
-    }
-    if (!own->lock) {
-        std::cout << "this user's forecast service runs already"
-                  << (own->runningPort ? " on port " + std::to_string(*own->runningPort) : "")
-                  << std::endl;
-        return 0;
-    }
+    ListenAsOwnService(server, *own);
     if (!own->failure) return std::nullopt;
     std::cerr << kName << "cannot listen on 127.0.0.1: " << *own->failure << "\n";
     return 1;

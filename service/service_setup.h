@@ -30,9 +30,14 @@ struct ForecastSupply {
 ForecastSupply MakeForecastSupply(const ServiceOptions& options, ServiceMetrics& metrics,
                                   ServiceLog& log);
 
-// Listens where the options say: on their address, else as the user's own service
-// (in `own`). Nothing when it listens; else the exit status, once one line has said
-// why (0 when a copy of this user's runs already).
+// The user's own service (options without an address) takes its lock into `own`
+// before anything else. Nothing when it has the lock, or is a site's service; else the
+// exit status, once one line has said why (0 when a copy of this user's runs already).
+std::optional<int> TakeLockIfOwnService(const ServiceOptions& options,
+                                        std::optional<OwnEndpoint>& own);
+
+// Listens where the options say: on their address, else as the user's own service.
+// Nothing when it listens; else the exit status, once one line has said why.
 std::optional<int> Listen(HttpServer& server, const ServiceOptions& options,
                           std::optional<OwnEndpoint>& own);
 

@@ -8,12 +8,12 @@
 #include <unistd.h>
 #include <utility>
 
-#include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QThread>
 
 #include "app/single_instance.h"
+#include "own_service/own_service_folder.h"
 
 // A Unix domain socket watched by the event loop: the program needs nothing of Qt
 // Network for it, which saves loading that library at every start.
@@ -48,17 +48,19 @@ bool IsPrivateFolder(const QByteArray& path) {
            info.st_uid == ::geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
-// $XDG_RUNTIME_DIR, which the session makes for the user alone; without one a
-// folder named after the user's id in the temporary folder, made private. Another
-// user who takes that name first leaves the program without the check for a
-// running copy, never talking to theirs.
+// $XDG_RUNTIME_DIR, which the session makes for the user alone; without one the own
+// service's folder in the home, which is the user's alone too. Never a folder in the
+// temporary folder, where any other user could make it first.
 QByteArray PrivateFolder() {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && IsPrivateFolder(runtime)) return runtime;
-    const QByteArray own =
-        QFile::encodeName(QDir::tempPath()) + "/velmaro-" + QByteArray::number(::geteuid());
-    if (::mkdir(own.constData(), S_IRWXU) != 0 && errno != EEXIST) return {};
-    return IsPrivateFolder(own) ? own : QByteArray();
+    try {
+        const QByteArray own =
+            QFile::encodeName(QString::fromStdU16String(OwnServiceFolder().u16string()));
+        return IsPrivateFolder(own) ? own : QByteArray();
+    } catch (const OwnServiceFolderError&) {
+        return {};
+    }
 }
 
 // Whether the other end of a connected local socket runs as this user.

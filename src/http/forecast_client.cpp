@@ -116,7 +116,10 @@ void ForecastClient::ApplyConnectionSettings(const Settings& settings) {
     // Port 0 would mean libcurl's own default, and libcurl refuses a port out of
     // range while keeping the previous one: neither may reach the network.
     const bool usesProxy = !h.proxyHost.empty();
-    if (usesProxy && (h.proxyPort < 1 || h.proxyPort > 65535)) {
+    if (usesProxy && ProxyHostHoldsLogin(settings.ProxyHost)) {
+        h.proxyProblem = "The proxy host holds a login, which belongs in the login field";
+        return;
+    } else if (usesProxy && (h.proxyPort < 1 || h.proxyPort > 65535)) {
         h.proxyProblem = "The proxy port " + std::to_string(h.proxyPort) + " is not usable";
         return;
     }

@@ -11,11 +11,12 @@ public:
 };
 
 // Where this user's own forecast service records its port and holds its lock: a
-// folder only this user may enter, on this machine. On Linux it is velmaro/ in the
-// private runtime folder ($XDG_RUNTIME_DIR, which systemd empties at the last log-off),
-// else in the user's config folder; on Windows Velmaro\ in the local application
-// data. Made when missing; throws OwnServiceFolderError when it cannot be, or when
-// it is not the user's alone.
+// folder only this user may enter, of this machine's. On Linux it is
+// ~/.local/state/velmaro/machine-NAME/, by the home and the machine's name alone, so
+// that every start of the user's on this machine finds the same one (the session's
+// variables differ between a log-in, su and cron); on Windows Velmaro\ in the local
+// application data. Made when missing; throws OwnServiceFolderError when it cannot
+// be, or when it is not the user's alone.
 std::filesystem::path OwnServiceFolder();
 
 // The file that a service started by the program writes its log to: velmaro/ in

@@ -11,12 +11,6 @@
 namespace velmaro {
 namespace {
 
-bool IsPrivateFolderOfThisUser(const std::filesystem::path& folder) {
-    struct stat status {};
-    return lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-           status.st_uid == geteuid() && (status.st_mode & 077) == 0;
-}
-
 // The folder, made with mode 0700 when missing. One that exists must be a real
 // folder of this user's: a link or another user's folder could lead the record and
 // the lock elsewhere.
@@ -40,16 +34,27 @@ std::filesystem::path FromVariable(const char* name) {
                                                : std::filesystem::path();
 }
 
+// This machine's name, for a folder of its own where the home is shared between
+// machines: each machine has a service of its own on its own loopback.
+std::string MachineName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+    std::string text = name;
+    for (char& c : text)
+        if (c == '/' || c == '\0') c = '_';
+    return text == "." || text == ".." ? "localhost" : text;
+}
+
 }  // namespace
 
 std::filesystem::path OwnServiceFolder() {
-    // The runtime folder is local to the machine, also where the home is shared
-    // between machines, and systemd makes it with mode 0700.
-    const std::filesystem::path runtime = FromVariable("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && IsPrivateFolderOfThisUser(runtime))
-        return PrivateFolder(runtime / "velmaro");
+    // In the home, named by the machine: every start of the user's finds it, whatever
+    // a session's variables say. The runtime folder was no such place: made anew at
+    // each log-in, missing under su or cron, it let a second copy start beside the
+    // first.
     try {
-        return PrivateFolder(UserConfigDirectory() / "velmaro");
+        const std::filesystem::path state = UserHomeDirectory() / ".local" / "state";
+        return PrivateFolder(PrivateFolder(state / "velmaro") / ("machine-" + MachineName()));
     } catch (const UserConfigDirectoryError& error) {
         throw OwnServiceFolderError(error.what());
     }

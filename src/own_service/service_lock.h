@@ -10,6 +10,7 @@ namespace velmaro {
 class ServiceLock {
 public:
     // Takes the lock in the service's folder; nothing when another process has it.
+    // Throws OwnServiceFolderError when the lock file cannot be opened or locked.
     static std::unique_ptr<ServiceLock> Take(const std::filesystem::path& folder);
 
     // Whether a process holds the lock now. Only the user's own processes may enter

@@ -1,7 +1,10 @@
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "own_service/own_service_folder.h"
 #include "own_service/service_lock.h"
 
 namespace velmaro {
@@ -16,11 +19,16 @@ ServiceLock::~ServiceLock() { close(handle_->fd); }
 
 std::unique_ptr<ServiceLock> ServiceLock::Take(const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / "service.lock";
-    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return nullptr;
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        throw OwnServiceFolderError("cannot open the lock " + file.string() + ": " +
+                                    std::strerror(errno));
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         close(fd);
-        return nullptr;
+        if (error == EWOULDBLOCK) return nullptr;
+        throw OwnServiceFolderError("cannot take the lock " + file.string() + ": " +
+                                    std::strerror(error));
     }
     auto handle = std::make_unique<Handle>();
     handle->fd = fd;

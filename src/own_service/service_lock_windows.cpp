@@ -1,5 +1,7 @@
 #include <windows.h>
+#include <string>
 
+#include "own_service/own_service_folder.h"
 #include "own_service/service_lock.h"
 
 namespace velmaro {
@@ -17,7 +19,12 @@ std::unique_ptr<ServiceLock> ServiceLock::Take(const std::filesystem::path& fold
     // Opened without sharing: a second open fails for as long as this one is held.
     const HANDLE opened = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return nullptr;
+    if (opened == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION) return nullptr;
+        throw OwnServiceFolderError("cannot open the lock " + file.string() + " (error " +
+                                    std::to_string(error) + ")");
+    }
     auto handle = std::make_unique<Handle>();
     handle->file = opened;
     return std::unique_ptr<ServiceLock>(new ServiceLock(std::move(handle)));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "stations/default_station.h"
 
@@ -30,6 +31,13 @@ struct Settings {
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
+
+// Whether a proxy host holds a login ("alice:secret@proxy"): the login and the
+// password have fields of their own, where the password is kept protected, and a host
+// with them would be stored in the clear and show in every log line of the proxy.
+inline bool ProxyHostHoldsLogin(std::u16string_view host) {
+    return host.find(u'@') != std::u16string_view::npos;
+}
 
 // Every field from the file, its default where the file or the value is missing.
 // While the file does not exist, a given defaults file is read in its place.

@@ -166,5 +166,15 @@ TEST_F(ChooseProxyTest, AnUnusablePortInTheSettingsFailsTheCallWithTheReason) {
     }
 }
 
+// "login:password@host" typed as the host: not used, and named in no log line.
+TEST_F(ChooseProxyTest, AHostWithALoginInTheSettingsFailsTheCallAndIsNotNamed) {
+    ProxySources sources = Sources();
+    SaveProxy(2, u"bob:hunter2@office-proxy", u"8080");
+    const UpstreamProxy chosen = ChooseProxy(sources, "https://api.open-meteo.com/");
+    EXPECT_NE(chosen.problem.find("holds a login"), std::string::npos) << chosen.problem;
+    for (const std::string& text : {chosen.problem, chosen.Via("https://api.open-meteo.com/")})
+        EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace velmaro::service

@@ -61,6 +61,13 @@ if command -v systemd-analyze >/dev/null; then
   done
   verdict=$(cd "$work/units" && systemd-analyze verify --man=no ./*.service 2>&1) \
     && [[ -z "$verdict" ]] || fail "systemd finds fault with the units: $verdict"
+  # Each unit's exposure at 2.0 or below (the threshold counts in tenths).
+  for unit in "$work"/units/*.service; do
+    (cd "$work/units" && systemd-analyze security --offline=yes --threshold=20 "./$(basename "$unit")" \
+      >"$work/security.txt" 2>&1) \
+      || fail "$(basename "$unit") is exposed more than 2.0: $(tail -n 1 "$work/security.txt")"
+    echo "$(basename "$unit"): $(grep -o 'exposure level for .*' "$work/security.txt")"
+  done
 fi
 postinst=$(dpkg-deb --ctrl-tarfile "$work"/source/build/package/velmaro-forecast-service_*.deb |
   tar -xOf - ./postinst)
@@ -69,7 +76,7 @@ grep -q "deb-systemd-helper --user enable 'velmaro-forecast-service.service'" <<
 
 # The README's lines, with the user's service started by hand instead of by systemd,
 # and generated forecasts so that nothing leaves the machine; the program finds it
-# by its record in the runtime folder.
+# by its record in the home.
 cat >"$work/run-installed.sh" <<RUN
 set -euo pipefail
 ip link set lo up

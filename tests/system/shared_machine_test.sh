@@ -48,7 +48,7 @@ as() {
     ASAN_OPTIONS="${ASAN_OPTIONS:-}" "$@"
 }
 refresh() { as "$1" "$2" "$work/program/refresh_probe" >"$work/refresh-$1.out" 2>&1; }
-record() { cat "$work/runtime-$1/velmaro/service.port"; }
+record() { cat "$work/home-$1/.local/state/velmaro/machine-$(hostname)/service.port"; }
 service_of() { pgrep -u "$1" -f "^$work/program/velmaro-forecast-service" || true; }
 starts() { grep -c '^listening on' "$work/home-$1/.local/state/velmaro/forecast-service.log"; }
 fail_details() { tail -n 20 "$work"/refresh-*.out "$work"/home-*/.local/state/velmaro/*.log 2>/dev/null; }

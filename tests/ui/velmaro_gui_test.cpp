@@ -329,6 +329,31 @@ private slots:
                                               QString::fromStdString(files.settings.string()));
     }
 
+    // A login typed into the host would be stored in the clear: the dialog says where
+    // it goes, stays open and writes nothing.
+    void aProxyHostWithALoginIsNotSaved() {
+        auto app = Start();
+        TForm1& dialog = app->Form1();
+        dialog.show();
+        const auto before = ReadBytes(files.settings);
+        PartOf<QRadioButton>(dialog, "RadioButton2")->click();
+        PartOf<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("alice:s3cret@proxy.local"));
+        PartOf<QLineEdit>(dialog, "Edit2")->setText(QStringLiteral("3128"));
+        const std::size_t requestsBefore = server->Requests().size();
+        PartOf<QPushButton>(dialog, "Button1")->click();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(boxes.shown.back().error);
+        QCOMPARE(boxes.shown.back().text, QString::fromUtf16(kProxyHostWithLogin));
+        QCOMPARE(ReadBytes(files.settings), before);
+        QCOMPARE(server->Requests().size(), requestsBefore);
+
+        PartOf<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("proxy.local"));
+        PartOf<QPushButton>(dialog, "Button1")->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(QString::fromStdU16String(ReadSettings(files.settings).ProxyHost),
+                 QStringLiteral("proxy.local"));
+    }
+
     void pastedLineBreaksNeverReachTheFile() {
         auto app = Start();
         TForm1& dialog = app->Form1();

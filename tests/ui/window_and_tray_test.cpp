@@ -19,6 +19,7 @@
 
 #include "app/single_instance.h"
 #include "gui_fixture.h"
+#include "own_service/own_service_folder.h"
 #include "ui/boxes/message_boxes.h"
 #include "ui/widgets/pictures.h"
 #include "ui/windows/Unit1.h"
@@ -227,13 +228,15 @@ private slots:
         SingleInstance fresh(stale);
         QVERIFY(fresh.BecomeFirst());
     }
-    // Without $XDG_RUNTIME_DIR the socket lives in a folder of the user's own in the
-    // temporary folder; one that another user made is not used.
+    // Without a private $XDG_RUNTIME_DIR the socket lives in the own service's folder in
+    // the home, never in the temporary folder, where another user could make the folder
+    // first; one that is not private any more is not used.
     void withoutARuntimeFolderTheSocketIsInAPrivateFolder() {
         const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         const QByteArray savedTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", home->path().toUtf8());
-        const QString own = home->filePath(QStringLiteral("velmaro-%1").arg(geteuid()));
+        const QString own = QString::fromStdString(OwnServiceFolder().string());
+        QVERIFY(own.startsWith(home->path() + QStringLiteral("/.local/state/velmaro/")));
 
         qputenv("XDG_RUNTIME_DIR", home->path().toUtf8());  // readable by others: not used
         chmod(home->path().toUtf8().constData(), 0755);
@@ -241,16 +244,15 @@ private slots:
         struct stat info {};
         QCOMPARE(lstat(own.toUtf8().constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t{0700});
+        QVERIFY(!QFileInfo::exists(home->filePath(QStringLiteral("velmaro-%1").arg(geteuid()))));
 
         qunsetenv("XDG_RUNTIME_DIR");
-        chmod(own.toUtf8().constData(), 0777);  // loosened: not private any more
-        QVERIFY(SingleInstance::DefaultName().isEmpty());
         if (geteuid() == 0) {
-            chmod(own.toUtf8().constData(), 0700);
             QCOMPARE(chown(own.toUtf8().constData(), 65534, 65534), 0);
             QVERIFY(SingleInstance::DefaultName().isEmpty());
             // Without a socket the program runs alone.
             QVERIFY(SingleInstance(SingleInstance::DefaultName()).BecomeFirst());
+            QCOMPARE(chown(own.toUtf8().constData(), 0, 0), 0);
         }
         qputenv("TMPDIR", savedTemp);
         if (!savedRuntime.isEmpty()) qputenv("XDG_RUNTIME_DIR", savedRuntime);

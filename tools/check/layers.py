@@ -33,7 +33,7 @@ ALLOWED = {
     "src/ui/tray": "ui/widgets",
     "src/ui/windows": "ui/widgets ui/boxes ui/tray refresh forecast protocol settings stations "
                       "platform schedule text",
-    "src/app": "ui/windows ui/widgets ui/boxes refresh platform",
+    "src/app": "ui/windows ui/widgets ui/boxes refresh own_service platform",
     "service": "http protocol forecast own_service settings stations platform text",
 }
 INCLUDE = re.compile(r'^#include "([^"]+)"', re.M)

@@ -264,6 +264,13 @@ void TForm1::Button1Click() {
     settings.StationName = stationList_->currentIndex() >= 0
                                ? stationList_->currentText().toStdU16String()
                                : std::u16string();
+    // Typed into the host as "login:password@host", the password would be stored in
+    // the clear: the dialog stays open and says where they go.
+    if (ProxyHostHoldsLogin(settings.ProxyHost)) {
+        services_.boxes.ShowError(QString::fromUtf16(kProxyHostWithLogin));
+        proxyHostEdit_->setFocus();
+        return;
+    }
     WriteSettings(services_.settingsFile, settings, services_.settingsDefaults);
     services_.refresh();
     hide();

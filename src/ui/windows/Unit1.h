@@ -31,6 +31,11 @@ struct SettingsDialogServices {
 
 // The settings dialog: the station, a direct or proxied connection, and start with
 // the system. Made once at start-up and only shown and hidden afterwards.
+// Said when the proxy host holds a login ("alice:secret@proxy"); the dialog stays open.
+inline constexpr char16_t kProxyHostWithLogin[] =
+    u"Логин и пароль прокси-сервера вводятся в поля «Логин» и «Пароль», а в поле "
+    u"«Прокси-сервер» — только его адрес.";
+
 class TForm1 : public QDialog {
     Q_OBJECT
 
