@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <sys/stat.h>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,50 @@ TEST_F(OwnServiceStartTest, ASecondCopyForTheSameUserLeavesTheFirstAndSaysWhere)
                                      std::to_string(*RecordedServicePort(OwnServiceFolder())));
     EXPECT_EQ(second.Wait(), 0);
     EXPECT_TRUE(Healthy(*base));
+}
+
+// A second start finds the first copy's lock whatever its session says: another
+// runtime folder (a new log-in), none (su, cron), or options that would make it wait
+// (a password file that is a FIFO) all end in "runs already".
+TEST_F(OwnServiceStartTest, EveryStartOfTheUserFindsTheLockOfTheFirst) {
+    OwnService service(Places());
+    ASSERT_TRUE(service.EnsureRunning().has_value());
+    const std::string says = "this user's forecast service runs already on port " +
+                             std::to_string(*RecordedServicePort(OwnServiceFolder()));
+    const std::filesystem::path fifo = Root() / "password-fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path elsewhere = Root() / "new-runtime";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::permissions(elsewhere, std::filesystem::perms::owner_all);
+    const struct {
+        std::vector<std::string> environment;  // words for env(1)
+        std::vector<std::string> options;
+    } starts[] = {
+        {{"XDG_RUNTIME_DIR=" + elsewhere.string()}, {}},
+        {{"-u", "XDG_RUNTIME_DIR", "-u", "XDG_STATE_HOME", "-u", "XDG_CONFIG_HOME"}, {}},
+        {{}, {"--proxy", "http://alice@127.0.0.1:9", "--proxy-password-file", fifo.string()}}};
+    for (const auto& [environment, options] : starts) {
+        std::vector<std::string> command = {"env"};
+        command.insert(command.end(), environment.begin(), environment.end());
+        command.insert(command.end(), {VELMARO_FORECAST_SERVICE_BINARY, "--provider", "generated",
+                                       "--stations", VELMARO_SHIPPED_STATIONS});
+        command.insert(command.end(), options.begin(), options.end());
+        ChildProcess second(command);
+        ASSERT_TRUE(second.Started());
+        EXPECT_EQ(second.WaitFor(std::chrono::seconds(10)), 0) << command[1];
+        EXPECT_EQ(second.NextLine(), says) << command[1];
+    }
+    EXPECT_EQ(Services().size(), 1u);
+}
+
+// A lock that cannot be opened is not a running copy.
+TEST_F(OwnServiceStartTest, AnUnusableLockIsReportedAsSuch) {
+    std::filesystem::create_directories(OwnServiceFolder() / "service.lock");
+    ChildProcess service({VELMARO_FORECAST_SERVICE_BINARY, "--provider", "generated", "--stations",
+                          VELMARO_SHIPPED_STATIONS});
+    EXPECT_EQ(service.WaitFor(std::chrono::seconds(10)), 1);
+    const std::string line = service.NextLine();
+    EXPECT_NE(line.find("cannot open the lock"), std::string::npos) << line;
 }
 
 TEST_F(OwnServiceStartTest, AStoppedServiceForgetsItsPort) {
