@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
+#include <cstring>
 #include <microhttpd.h>
 #include <mutex>
 #include <set>
@@ -169,11 +170,31 @@ MHD_Result Collect(void* cls, MHD_ValueKind, const char* key, size_t keySize, co
     return MHD_YES;
 }
 
+// The body, read out to the connection as it goes; freed with the response.
+ssize_t ReadBody(void* body, uint64_t position, char* buffer, size_t room) {
+    const auto& bytes = *static_cast<const std::string*>(body);
+    if (position >= bytes.size()) return MHD_CONTENT_READER_END_OF_STREAM;
+    const std::size_t count = std::min(room, bytes.size() - static_cast<std::size_t>(position));
+    std::memcpy(buffer, bytes.data() + position, count);
+    return static_cast<ssize_t>(count);
+}
+
+void FreeBody(void* body) { delete static_cast<std::string*>(body); }
+
+constexpr std::size_t kBodyBlock = 32 * 1024;
+
 MHD_Result Send(Exchange& exchange) {
     const HttpResponse& answer = *exchange.response;
-    MHD_Response* response = MHD_create_response_from_buffer(
-        answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
+    // A body read out by a callback, not handed over in a buffer: this libmicrohttpd
+    // writes a buffer's body in one call with the header and notices the answer
+    // complete only at the connection's next turn, so a client that had read all of it
+    // and reset the connection before that turn had it logged as not sent. A read-out
+    // body goes in writes of its own, and the write of its last byte completes it.
+    auto body = std::make_unique<std::string>(answer.body);
+    MHD_Response* response = MHD_create_response_from_callback(answer.body.size(), kBodyBlock,
+                                                               ReadBody, body.get(), FreeBody);
     if (response == nullptr) return MHD_NO;
+    body.release();  // the response's now
     if (!answer.contentType.empty())
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType.c_str());
     for (const auto& [name, value] : answer.headers)

@@ -196,6 +196,27 @@ TEST_F(ServiceNetworkTest, AnAnswerThatDidNotGoOutIsNotLoggedAsGiven) {
     EXPECT_GT(unanswered, 0) << "no header block in the sweep filled the buffer";
 }
 
+// A client that reads every answer whole and then resets the connection got all of
+// them: none may be logged as not sent. The last answer's completion was once noticed
+// only at the connection's next turn, after the reset.
+TEST_F(ServiceNetworkTest, AnswersReadWholeBeforeAResetAreLoggedAsSent) {
+    StartGenerated();
+    constexpr int kConnections = 200;
+    for (int n = 0; n < kConnections; ++n) {
+        Connection connection(port_);
+        ASSERT_TRUE(connection.Connected());
+        connection.Send(Get("/rppr.php?s=27612") + Get("/health") + Get("/rppr.php?itu&s=27612") +
+                        Get("/rppr.php?s=26063&n=" + std::to_string(n)));
+        ASSERT_EQ(Connection::Answers(connection.Receive(4, 5s)), 4) << n;
+        connection.Reset();
+    }
+    EXPECT_EQ(AnswerTo("/health?end").rfind("HTTP/1.1 200 ", 0), 0u);
+    int logged = 0;
+    for (std::string line; (line = NextLogLine()).rfind("GET /health?end ", 0) != 0; ++logged)
+        EXPECT_EQ(line.find("not sent"), std::string::npos) << line;
+    EXPECT_EQ(logged, 4 * kConnections);
+}
+
 TEST_F(ServiceNetworkTest, IdleAndSlowClientsDoNotHoldUpOthers) {
     StartGenerated();
     // One client holds 200 idle connections (past its limit the server closes them),

@@ -80,6 +80,14 @@ public:
     }
     bool WasReset() const { return reset_; }
 
+    // Drops the connection with a reset, as a client that goes without closing does.
+    void Reset() {
+        const linger abort{1, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        close(fd_);
+        fd_ = -1;
+    }
+
     // What arrives until `count` answers are complete (by their Content-Length), the
     // connection closes or `limit` passes.
     std::string Receive(int count, std::chrono::milliseconds limit) {
