@@ -27,6 +27,12 @@ std::string ForecastPayload(const std::vector<ForecastDay>& days) {
     return EncodeForecastPayload(served);
 }
 
+std::u16string WindText(const ForecastDay& day) {
+    // A calm day has no direction to name.
+    if (day.windSpeed == 0) return u"штиль";
+    return u"ветер " + WindDirectionText(day.windDir) + u" " + NumberText(day.windSpeed) + u" м/с";
+}
+
 std::string OfficialText(const std::vector<ForecastDay>& days) {
     if (days.size() < kServedDays) return {};
     WeatherDays served;
@@ -35,8 +41,7 @@ std::string OfficialText(const std::vector<ForecastDay>& days) {
         const std::string temps = std::to_string(d.nightTemp) + "..." + std::to_string(d.dayTemp);
         served[i].Date = FromUtf8(IsoDate(d.date));
         served[i].Text = std::u16string(ConditionText(d.condition)) + u". Температура воздуха " +
-                         FromUtf8(temps) + u"°, ветер " + WindDirectionText(d.windDir) + u" " +
-                         NumberText(d.windSpeed) + u" м/с.";
+                         FromUtf8(temps) + u"°, " + WindText(d) + u".";
     }
     return EncodeOfficialText(served);
 }

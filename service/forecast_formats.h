@@ -15,6 +15,9 @@ namespace velmaro::service {
 // there are fewer than three days, which the program reads as "no data".
 std::string ForecastPayload(const std::vector<ForecastDay>& days);
 
+// The day's wind in words: "ветер южный 3 м/с", or "штиль" at 0 m/s.
+std::u16string WindText(const ForecastDay& day);
+
 // Three "date|text|" pairs in Russian, Windows-1251 bytes; empty with fewer days.
 std::string OfficialText(const std::vector<ForecastDay>& days);
 

@@ -118,25 +118,37 @@ std::optional<std::string> SetFile(ServiceOptions& options, std::string_view,
 
 struct Option {
     std::string_view name;
+    std::string_view value;  // the value's name in the help
     Setter set;
+    std::string_view help;
 };
 
 constexpr Option kOptions[] = {
-    {"--port", SetPort},
-    {"--listen", SetListen},
-    {"--city-list", SetFile<&ServiceOptions::cityList>},
-    {"--stations", SetFile<&ServiceOptions::stations>},
-    {"--provider", SetProvider},
-    {"--upstream", SetUpstream},
-    {"--cache-minutes", SetCacheMinutes},
-    {"--upstream-per-minute", SetCalls<&ServiceOptions::upstreamPerMinute>},
-    {"--upstream-per-day", SetCalls<&ServiceOptions::upstreamPerDay>},
-    {"--api-key-file", SetFile<&ServiceOptions::apiKeyFile>},
-    {"--proxy", SetProxy},
-    {"--proxy-password-file", SetFile<&ServiceOptions::proxyPasswordFile>},
-    {"--ca-file", SetFile<&ServiceOptions::caFile>},
-    {"--settings", SetFile<&ServiceOptions::settings>},
-    {"--settings-defaults", SetFile<&ServiceOptions::settingsDefaults>},
+    {"--port", "N", SetPort, "listen on port N (0: any free one) as a site's service"},
+    {"--listen", "ADDRESS", SetListen, "listen on ADDRESS (default 127.0.0.1) as a site's service"},
+    {"--city-list", "FILE", SetFile<&ServiceOptions::cityList>,
+     "the stations' names for the week pages (mclist.dat)"},
+    {"--stations", "FILE", SetFile<&ServiceOptions::stations>,
+     "the stations' places (stations.csv)"},
+    {"--provider", "open-meteo|generated", SetProvider,
+     "real forecasts from Open-Meteo, or generated ones for tests and demos"},
+    {"--upstream", "URL", SetUpstream, "the provider's address (a mirror, a test's stand-in)"},
+    {"--cache-minutes", "N", SetCacheMinutes, "how long a station's forecast is kept, in minutes"},
+    {"--upstream-per-minute", "N", SetCalls<&ServiceOptions::upstreamPerMinute>,
+     "provider calls a minute at most"},
+    {"--upstream-per-day", "N", SetCalls<&ServiceOptions::upstreamPerDay>,
+     "provider calls a day at most"},
+    {"--api-key-file", "FILE", SetFile<&ServiceOptions::apiKeyFile>,
+     "Open-Meteo's subscription key, read from FILE"},
+    {"--proxy", "URL", SetProxy, "the proxy for provider calls, scheme://[login@]host[:port]"},
+    {"--proxy-password-file", "FILE", SetFile<&ServiceOptions::proxyPasswordFile>,
+     "the --proxy login's password, read from FILE (not readable by every user)"},
+    {"--ca-file", "FILE", SetFile<&ServiceOptions::caFile>,
+     "the certificates to trust for the provider instead of the system's"},
+    {"--settings", "FILE", SetFile<&ServiceOptions::settings>,
+     "the VIdorod.ini whose proxy provider calls go through"},
+    {"--settings-defaults", "FILE", SetFile<&ServiceOptions::settingsDefaults>,
+     "the file read while that VIdorod.ini is missing"},
 };
 
 // The files not named, looked for in the data folders, and what goes only together.
@@ -167,6 +179,23 @@ std::size_t CommentStart(std::string_view line) {
 }
 
 }  // namespace
+
+std::string ServiceHelp() {
+    std::string text = std::string(kServiceUsage) + "\n\nThe forecast service of Velmaro. " +
+                       "Without --port or --listen it is this user's own service on " +
+                       "127.0.0.1.\n\n";
+    for (const Option& option : kOptions) {
+        std::string words = "  " + std::string(option.name) + " " + std::string(option.value);
+        words.resize(std::max<std::size_t>(words.size() + 2, 42), ' ');
+        text += words + std::string(option.help) + "\n";
+    }
+    text +=
+        "  --help                                  this text\n"
+        "  --version                               the version\n\n"
+        "Options also come from velmaro-forecast-service.conf beside the program and, for "
+        "the user's own service, in the user's config folder (\"name = value\" lines).";
+    return text;
+}
 
 ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,
                                   const std::vector<std::filesystem::path>& dataFolders) {

@@ -64,6 +64,9 @@ inline constexpr const char* kServiceUsage =
     "[--upstream-per-minute N] [--upstream-per-day N] [--api-key-file FILE] [--proxy URL] "
     "[--proxy-password-file FILE] [--ca-file FILE] [--settings FILE] [--settings-defaults FILE]";
 
+// What --help prints: the usage line, then every option with one line of its own.
+std::string ServiceHelp();
+
 // The command line (without the program's name). stations.csv and mclist.dat not
 // named on it are looked for in dataFolders, in order; only stations.csv must be found.
 ParsedOptions ParseServiceOptions(const std::vector<std::string>& arguments,

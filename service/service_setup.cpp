@@ -27,25 +27,40 @@ std::vector<std::filesystem::path> DataFolders() {
     return {program, (program / build::kDataFromProgram).lexically_normal()};
 }
 
+// An options file's words; none when it does not exist. Throws with the file's name
+// and line when it is not one of options.
+std::vector<std::string> OptionsOfFile(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return {};
+    // Read only as a regular file: a FIFO would keep the service waiting.
+    const auto text =
+        std::filesystem::is_regular_file(file, error) ? ReadBytes(file) : std::nullopt;
+    if (!text) throw std::runtime_error(PathText(file) + " is not a readable file");
+    const OptionsFile options = ReadOptionsFile(*text);
+    if (!options.arguments) throw std::runtime_error(PathText(file) + ": " + options.error);
+    return *options.arguments;
+}
+
+bool GivesAnAddress(const std::vector<std::string>& words) {
+    return std::any_of(words.begin(), words.end(), [](const std::string& word) {
+        return word == "--port" || word == "--listen";
+    });
+}
+
 // The options of the files, then the command line's; the files read are added to
-// `from`. Throws with the file's name and line when a file is not one of options.
+// `from`. The user's own file is for the user's own service: a site's service (an
+// address given beside the program or on the command line) does not read it.
 std::vector<std::string> AllArguments(int argc, char** argv, std::string& from) {
-    std::vector<std::string> arguments;
-    for (const std::filesystem::path& folder : {ProgramDirectory(), OwnServiceConfigFolder()}) {
-        if (folder.empty()) continue;
-        const std::filesystem::path file = folder / kOptionsFileName;
-        std::error_code error;
-        if (!std::filesystem::exists(file, error)) continue;
-        // Read only as a regular file: a FIFO would keep the service waiting.
-        const auto text =
-            std::filesystem::is_regular_file(file, error) ? ReadBytes(file) : std::nullopt;
-        if (!text) throw std::runtime_error(PathText(file) + " is not a readable file");
-        const OptionsFile options = ReadOptionsFile(*text);
-        if (!options.arguments) throw std::runtime_error(PathText(file) + ": " + options.error);
-        arguments.insert(arguments.end(), options.arguments->begin(), options.arguments->end());
-        from += PathText(file) + " and ";
+    std::vector<std::string> arguments = OptionsOfFile(ProgramDirectory() / kOptionsFileName);
+    if (!arguments.empty()) from += PathText(ProgramDirectory() / kOptionsFileName) + " and ";
+    const std::vector<std::string> command(argv + 1, argv + argc);
+    const std::filesystem::path users = OwnServiceConfigFolder();
+    if (!users.empty() && !GivesAnAddress(arguments) && !GivesAnAddress(command)) {
+        const std::vector<std::string> own = OptionsOfFile(users / kOptionsFileName);
+        arguments.insert(arguments.end(), own.begin(), own.end());
+        if (!own.empty()) from += PathText(users / kOptionsFileName) + " and ";
     }
-    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    arguments.insert(arguments.end(), command.begin(), command.end());
     return arguments;
 }
 
@@ -104,7 +119,7 @@ std::optional<ServiceOptions> ReadServiceOptions(int argc, char** argv, int& sta
     const ParsedOptions parsed = ParseServiceOptions(arguments, DataFolders());
     if (parsed.help || parsed.version) {
         status = 0;
-        std::cout << (parsed.help ? std::string(kServiceUsage)
+        std::cout << (parsed.help ? ServiceHelp()
                                   : "velmaro-forecast-service " + std::string(build::kVersion))
                   << "\n";
     } else if (!parsed.options) {

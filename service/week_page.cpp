@@ -178,8 +178,11 @@ std::string DayRow(const ForecastDay& d) {
            "\" alt=\"\" width=\"40\" height=\"40\">" + EscapeHtml(condition) +
            "</span></td><td data-label=\"Температура\">" + Signed(d.nightTemp) + "…" +
            Signed(d.dayTemp) + " °C</td><td data-label=\"Ветер\">" +
-           ToUtf8(WindDirectionText(d.windDir)) + " " + std::to_string(d.windSpeed) +
-           " м/с</td><td data-label=\"Осадки\">" +
+           // A calm day has no direction to name.
+           (d.windSpeed == 0 ? std::string("штиль")
+                             : ToUtf8(WindDirectionText(d.windDir)) + " " +
+                                   std::to_string(d.windSpeed) + " м/с") +
+           "</td><td data-label=\"Осадки\">" +
            (d.precipChance ? std::to_string(*d.precipChance) + " %" : "нет данных") +
            "</td><td data-label=\"Давление\">" + std::to_string(d.nightPressure) + "…" +
            std::to_string(d.dayPressure) + " мм рт. ст.</td></tr>\n";

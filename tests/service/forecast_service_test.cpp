@@ -22,6 +22,7 @@
 #include "temp_home.h"
 #include "test_server.h"
 #include "text/utf8.h"
+#include "text/windows1251.h"
 #include "week_page.h"
 
 namespace velmaro {
@@ -65,6 +66,21 @@ TEST(StationCatalogue, ReadsTheShippedFileAndRefusesMalformedLines) {
     EXPECT_DOUBLE_EQ(stations.at("27612").longitude, 37.62);
     EXPECT_DOUBLE_EQ(stations.at("27612").altitude, 156);
     EXPECT_THROW(LoadStationLocations("/nonexistent/stations.csv"), std::runtime_error);
+}
+
+// A calm day has no wind direction, in the official text and on the week page.
+TEST(OfficialTextOfTheService, ACalmDayIsCalledCalm) {
+    std::vector<service::ForecastDay> days =
+        service::GenerateDays("27612", 55.83, service::LocalToday(), 3);
+    days[0].windSpeed = 0;
+    days[0].windDir = 180;
+    days[1].windSpeed = 3;
+    days[1].windDir = 180;
+    const std::u16string text = ToWideText(service::OfficialText(days));
+    const std::u16string first = text.substr(0, text.find(u'|', text.find(u'|') + 1));
+    EXPECT_NE(first.find(u", штиль."), std::u16string::npos) << ToUtf8(first);
+    EXPECT_EQ(first.find(u"ветер"), std::u16string::npos) << ToUtf8(first);
+    EXPECT_NE(text.find(u", ветер южный 3 м/с."), std::u16string::npos) << ToUtf8(text);
 }
 
 class GeneratedServiceTest : public ServiceProcessTest {

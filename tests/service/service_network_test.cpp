@@ -1,5 +1,6 @@
 // The forecast service as a network server: a second copy, pipelining, request size,
 // slow and idle clients, a graceful stop, the log, IPv6.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -324,6 +325,38 @@ TEST_F(ServiceNetworkTest, TheUsersOptionsFileGivesOptionsThatTheCommandLineOver
               std::string::npos)
         << said;
     EXPECT_EQ(broken.Wait(), 2);
+}
+
+// The user's own options are for the user's own service: "provider = generated" there
+// once silently overrode a site's --upstream.
+TEST_F(ServiceNetworkTest, ASitesServiceDoesNotReadTheUsersOptionsFile) {
+    const auto conf = ConfigHome() / "velmaro" / "velmaro-forecast-service.conf";
+    std::filesystem::create_directories(conf.parent_path());
+    WriteFile(conf, "provider = generated\n");
+    Start({"--port", "0", "--upstream", "http://127.0.0.1:1", "--stations",
+           VELMARO_SHIPPED_STATIONS});
+    EXPECT_NE(firstLine_.find("(forecasts from http://127.0.0.1:1)"), std::string::npos)
+        << firstLine_;
+}
+
+// Every option of the usage line has a line of its own in the help.
+TEST_F(ServiceNetworkTest, TheHelpExplainsEveryOption) {
+    ChildProcess help({VELMARO_FORECAST_SERVICE_BINARY, "--help"});
+    std::vector<std::string> lines;
+    for (int n = 0; n < 40; ++n) lines.push_back(help.NextLine());  // empty past the end
+    EXPECT_EQ(help.Wait(), 0);
+    const std::string usage = lines.front();
+    int explained = 0;
+    for (std::size_t at = 0; (at = usage.find("[--", at)) != std::string::npos; ++at) {
+        const std::string option = usage.substr(at + 1, usage.find_first_of(" ]", at) - at - 1);
+        const auto line = std::find_if(lines.begin() + 1, lines.end(), [&](const std::string& l) {
+            return l.rfind("  " + option + " ", 0) == 0;
+        });
+        ASSERT_NE(line, lines.end()) << option;
+        EXPECT_GT(line->size(), option.size() + 20) << *line;
+        ++explained;
+    }
+    EXPECT_GE(explained, 15);
 }
 
 TEST_F(ServiceNetworkTest, TellsItsVersion) {

@@ -184,8 +184,13 @@ class Site:
                 site = site.replace(f"{address}:8766 ", f"{upstream} ")
             check(upstream in site, "the shipped configuration has no services the test replaces")
         site = site.replace(":8766 ", f":{self.service_port} ")
-        site = site.replace("listen 8765;", f"listen 127.0.0.1:{self.front_port};")
-        site = site.replace("/var/cache/nginx/velmaro", f"{self.work}/{cache}")
+        site = site.replace("listen 8770;", f"listen 127.0.0.1:{self.front_port};")
+        # The shipped cache's folder must be one that Debian's nginx makes, so that
+        # nginx -t passes as the README has it; nginx makes the last part itself.
+        shipped_cache = re.search(r"proxy_cache_path (\S+)", site).group(1)
+        check(os.path.isdir(os.path.dirname(shipped_cache)),
+              f"the shipped cache {shipped_cache} is in a folder nginx does not make")
+        site = site.replace(shipped_cache, f"{self.work}/{cache}")
         site = site.replace("/var/log/nginx/velmaro-site.log", f"{self.work}/access.log")
         check((upstream or site.count(f":{self.service_port} ") == 3) and
               str(self.front_port) in site,
