@@ -13,6 +13,10 @@ if(WIN32)
   set(data_files ${PROJECT_SOURCE_DIR}/assets/mclist.dat)
   if(VELMARO_BUILD_GUI)
     install(TARGETS velmaro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # Qt's own texts in Russian, in translations/ beside the program, where it looks
+    # first; a .qm file is the same on every system, so the build machine's serves.
+    install(FILES ${VELMARO_QT_RUSSIAN}
+            DESTINATION ${CMAKE_INSTALL_BINDIR}/translations)
     # Qt's deploy tool runs on Windows only; the cross-build's installer
     # (tools/windows/installer.sh) gathers the DLLs and plugins itself.
     if(NOT CMAKE_CROSSCOMPILING)

@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "app/program_run.h"
+#include "app/russian_qt_texts.h"
 #include "app/single_instance.h"
 #include "platform/file_locations.h"
 #include "ui/boxes/message_boxes.h"
@@ -21,6 +22,7 @@ int VelmaroMain(int& argc, char** argv, const std::string& service) {
     QApplication::setApplicationName(QStringLiteral("Velmaro"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmaro.Velmaro"));
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallRussianQtTexts(app);
 
     // A second start for the same user brings the running program's window forward.
     SingleInstance instance;

@@ -81,8 +81,10 @@ std::optional<std::string> OwnService::EnsureRunning() {
         const auto code = started_->ExitCode();
         if (code && *code != 0) {
             const std::string said = LastWords(places_.logFile);
-            throw OwnServiceStartError("the forecast service ended at once with exit code " +
-                                       std::to_string(*code) + (said.empty() ? "" : ": ") + said);
+            throw OwnServiceStartError(OwnServiceStartError::Reason::EndedAtOnce, places_.logFile,
+                                       "the forecast service ended at once with exit code " +
+                                           std::to_string(*code) + (said.empty() ? "" : ": ") +
+                                           said);
         }
     }
     return std::nullopt;
@@ -91,13 +93,18 @@ std::optional<std::string> OwnService::EnsureRunning() {
 void OwnService::Launch() {
     std::error_code error;
     if (!std::filesystem::is_regular_file(places_.executable, error))
-        throw OwnServiceStartError("the forecast service is not installed: " +
-                                   PathText(places_.executable) + " is missing");
+        throw OwnServiceStartError(OwnServiceStartError::Reason::NotInstalled, places_.executable,
+                                   "the forecast service is not installed: " +
+                                       PathText(places_.executable) + " is missing");
     KeepOneOlderLog(places_.logFile, kLogLimit);
     try {
         started_ = DetachedProcess::Start(places_.executable, places_.arguments, places_.logFile);
     } catch (const ProcessStartError& failure) {
-        throw OwnServiceStartError(failure.what());
+        // Said where the service's own words go, for the box to point at.
+        std::ofstream(places_.logFile, std::ios::app)
+            << "velmaro: the forecast service does not start: " << failure.what() << "\n";
+        throw OwnServiceStartError(OwnServiceStartError::Reason::EndedAtOnce, places_.logFile,
+                                   failure.what());
     }
 }
 

@@ -14,9 +14,19 @@ class DetachedProcess;
 
 // Why this user's own service could not be started, in a sentence for the user
 // (the broken install's path, the service's own last words).
+// Why the user's own service cannot be started; what() is the detail in English.
 class OwnServiceStartError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Reason {
+        NotInstalled,  // `place` is the missing executable
+        EndedAtOnce,   // `place` is the log that holds what the service said
+        NoFolder,      // the user has no private folder for it; `place` is empty
+    };
+    OwnServiceStartError(Reason reason, std::filesystem::path place, const std::string& detail)
+        : std::runtime_error(detail), reason(reason), place(std::move(place)) {}
+
+    Reason reason;
+    std::filesystem::path place;
 };
 
 // What the program needs to find and start its user's own forecast service.

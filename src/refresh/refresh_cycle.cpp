@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "own_service/own_service.h"
+#include "platform/file_io.h"
 #include "protocol/forecast_payload.h"
 #include "protocol/official_text.h"
 #include "protocol/requests.h"
@@ -51,6 +52,25 @@ const RefreshResult& RefreshCycle::Run(ForecastView& view) {
     return last_;
 }
 
+std::u16string ServiceStartMessage(const OwnServiceStartError& error) {
+    const std::u16string place = FromUtf8(PathText(error.place));
+    std::u16string text(kServiceStartMessage);
+    switch (error.reason) {
+        case OwnServiceStartError::Reason::NotInstalled:
+            return text + u"\nОна не установлена: нет файла " + place +
+                   u".\nПереустановите Velmaro.";
+        case OwnServiceStartError::Reason::EndedAtOnce:
+            return text + u"\nОна сразу завершилась. Причина записана в её журнал:\n" + place +
+                   u"\nЕсли в нём названа ошибка в файле velmaro-forecast-service.conf, "
+                   u"исправьте её; иначе переустановите Velmaro.";
+        case OwnServiceStartError::Reason::NoFolder:
+            break;
+    }
+    return text +
+           u"\nУ пользователя нет личной папки для её файлов в домашнем каталоге: "
+           u"проверьте, что домашний каталог существует и доступен для записи.";
+}
+
 bool RefreshCycle::PrepareService(ForecastView& view) {
     try {
         if (const auto base = endpoint_->Base()) {
@@ -59,7 +79,7 @@ bool RefreshCycle::PrepareService(ForecastView& view) {
         }
         view.ShowMessage(std::u16string(kNoConnectionMessage));
     } catch (const OwnServiceStartError& error) {
-        view.ShowMessage(std::u16string(kServiceStartMessage) + FromUtf8(error.what()));
+        view.ShowMessage(ServiceStartMessage(error));
     }
     last_.FetchFailed = true;
     return false;

@@ -6,6 +6,7 @@
 
 #include "forecast/day_texts.h"
 #include "http/forecast_client.h"
+#include "own_service/own_service.h"
 #include "protocol/weather.h"
 #include "refresh/forecast_download.h"
 #include "refresh/forecast_view.h"
@@ -19,9 +20,13 @@ namespace velmaro {
 inline constexpr std::u16string_view kNoConnectionMessage =
     u"Невозможно соедениться с сервером. Проверьте настройки подключения.";
 inline constexpr std::u16string_view kNoDataMessage = u"По Вашему запросу данные отсутствуют.";
-// Followed by the reason, which names the missing file or what the service said.
+// The first line of the box when the user's own service cannot be started.
 inline constexpr std::u16string_view kServiceStartMessage =
-    u"Не удаётся запустить службу прогнозов Velmaro:\n";
+    u"Не удаётся запустить службу прогнозов Velmaro.";
+
+// The whole box for that failure, in Russian: what is wrong and what to do, with the
+// file it concerns. The service's own words (English) stay in its log.
+std::u16string ServiceStartMessage(const OwnServiceStartError& error);
 
 // What a refresh leaves for the next one, for the tray icon and for the week page.
 struct RefreshResult {

@@ -131,7 +131,7 @@ private:
             places.folder = OwnServiceFolder();
             places.logFile = OwnServiceLogFile();
         } catch (const OwnServiceFolderError& error) {
-            throw OwnServiceStartError(error.what());
+            throw OwnServiceStartError(OwnServiceStartError::Reason::NoFolder, {}, error.what());
         }
         places.executable = ProgramDirectory() / std::string(build::kServiceExecutable);
         places.arguments = {"--settings", PathText(files_.settings)};

@@ -14,7 +14,9 @@
 #include "own_service/own_service_folder.h"
 #include "own_service/service_record.h"
 #include "processes_linux.h"
+#include "refresh/refresh_cycle.h"
 #include "temp_home.h"
+#include "text/utf8.h"
 
 namespace velmaro {
 namespace {
@@ -184,10 +186,28 @@ TEST_F(OwnServiceStartTest, ABrokenInstallGetsOneMessageThatNamesWhatIsMissing) 
     std::filesystem::copy_file(VELMARO_REFRESH_PROBE, folder / "refresh_probe");
     ChildProcess probe({(folder / "refresh_probe").string()});
     ASSERT_TRUE(probe.Started());
-    EXPECT_EQ(probe.NextLine(), "message: Не удаётся запустить службу прогнозов Velmaro:");
-    EXPECT_EQ(probe.NextLine(), "the forecast service is not installed: " +
-                                    (folder / "velmaro-forecast-service").string() + " is missing");
+    EXPECT_EQ(probe.NextLine(), "message: Не удаётся запустить службу прогнозов Velmaro.");
+    EXPECT_EQ(probe.NextLine(), "Она не установлена: нет файла " +
+                                    (folder / "velmaro-forecast-service").string() + ".");
+    EXPECT_EQ(probe.NextLine(), "Переустановите Velmaro.");
     EXPECT_EQ(probe.Wait(), 1);
+}
+
+// A service that ends at once: the box says so in Russian and names the log, where
+// the service's own words are.
+TEST_F(OwnServiceStartTest, AServiceThatEndsAtOnceIsReportedWithItsLog) {
+    OwnService service(Places({"--cache-minutes", "soon"}));
+    try {
+        service.EnsureRunning();
+        FAIL() << "a service with a bad option started";
+    } catch (const OwnServiceStartError& error) {
+        const std::u16string box = ServiceStartMessage(error);
+        EXPECT_NE(box.find(u"Она сразу завершилась"), std::u16string::npos);
+        EXPECT_NE(box.find(FromUtf8(OwnServiceLogFile().string())), std::u16string::npos);
+        EXPECT_EQ(box.find(u"wants a number"), std::u16string::npos);
+        EXPECT_NE(ReadFile(OwnServiceLogFile()).find("--cache-minutes wants a number"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

@@ -9,14 +9,19 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
+#include "app/russian_qt_texts.h"
 #include "app/single_instance.h"
 #include "gui_fixture.h"
 #include "own_service/own_service_folder.h"
@@ -74,6 +79,29 @@ class WindowAndTrayTest : public QObject, public GuiFixture {
 
 private slots:
     void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+
+    // Qt's own texts speak Russian too: the message box's button and the edit fields'
+    // context menu were English inside the Russian program.
+    void qtsOwnTextsAreRussian() {
+        QTranslator* russian = InstallRussianQtTexts(*qApp);
+        QVERIFY2(russian != nullptr, "no Russian translation of Qt found");
+        QLineEdit edit;
+        edit.setText(QStringLiteral("текст"));
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        int russianEntries = 0;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            const QString text = action->text();
+            QVERIFY2(!text.contains(QStringLiteral("Copy")) &&
+                         !text.contains(QStringLiteral("Paste")) &&
+                         !text.contains(QStringLiteral("Select All")),
+                     qPrintable(text));
+            russianEntries += text.contains(QRegularExpression(QStringLiteral("[а-яА-Я]")));
+        }
+        QVERIFY(russianEntries >= 3);
+        QCoreApplication::removeTranslator(russian);
+        delete russian;
+    }
     void init() { Init(); }
     void cleanup() { Cleanup(); }
 
@@ -120,9 +148,14 @@ private slots:
             });
         };
         bool aboveAll = false;
-        answerTheBox([&] { aboveAll = box->windowFlags() & Qt::WindowStaysOnTopHint; });
+        QString button;
+        answerTheBox([&] {
+            aboveAll = box->windowFlags() & Qt::WindowStaysOnTopHint;
+            button = box->button(QMessageBox::Ok)->text();
+        });
         realBoxes.ShowMessage(QStringLiteral("Невозможно соедениться с сервером."));
         QVERIFY(aboveAll);
+        QCOMPARE(button, QStringLiteral("ОК"));  // Cyrillic, as the settings dialog's
 
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace velmaro {
 
@@ -26,6 +27,8 @@ void QtMessageBoxes::Show(int icon, const QString& text) {
     QWidget* above = WindowToStayAbove();
     QMessageBox box(static_cast<QMessageBox::Icon>(icon), QStringLiteral("Velmaro"), text,
                     QMessageBox::Ok, above);
+    // In Russian, as the settings dialog's: Qt's translation leaves it "OK".
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("ОК"));
     // The box holds up the code that opened it, but blocks no window: the tray icon,
     // its menu and both windows stay usable while it is open. Hence its own loop in
     // place of exec(), which would make it modal.
