@@ -118,9 +118,16 @@ CacheAnswer ForecastCache::Get(const std::string& station,
         const bool retryLater = entry->failedAt && now - *entry->failedAt < kRetryAfterFailure;
         const bool late = std::chrono::steady_clock::now() >= deadline;
         if (retryLater || (entry->fetching && late)) {
-            if (auto usable = Usable(entry->forecast))
-                return {std::move(usable), CacheUse::Stale, {}};
-            return {nullptr, CacheUse::None, {}, entry->noData};
+            CacheAnswer answer{Usable(entry->forecast), CacheUse::Stale, {}};
+            if (!answer.forecast) answer = {nullptr, CacheUse::None, {}, entry->noData};
+            answer.waiting =
+                retryLater ? "waiting after a failure " +
+                                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                                    now - *entry->failedAt)
+                                                    .count()) +
+                                 " s ago"
+                           : "the provider has not answered yet";
+            return answer;
         }
         if (entry->fetching) {
             fetched_.wait_until(lock, deadline);
@@ -143,6 +150,11 @@ CacheAnswer ForecastCache::Get(const std::string& station,
         if (!running)
             Store(*entry, FetchOutcome{std::nullopt, {0, {}, "too many upstream requests", {}}});
     }
+}
+
+void ForecastCache::ForgetFailures() {
+    const std::lock_guard lock(mutex_);
+    for (auto& [station, entry] : entries_) entry->failedAt.reset();
 }
 
 // Keeps what an upstream request brought and wakes whoever waits for it. An answer

@@ -36,6 +36,7 @@ struct CacheAnswer {
     std::optional<UpstreamTry> fetched;  // set when this request went upstream
     bool noData = false;                 // no forecast because the provider has none, not a failure
     std::chrono::seconds freshFor{0};    // how much longer the forecast counts as fresh
+    std::string waiting = {};  // why the provider was not asked, when it was not and should be
 };
 
 // The days of a forecast from the station's today on, while three of them remain:
@@ -78,6 +79,10 @@ public:
     // `deadline` at the latest when the upstream request runs on another thread.
     CacheAnswer Get(const std::string& station, std::chrono::steady_clock::time_point deadline =
                                                     std::chrono::steady_clock::time_point::max());
+
+    // Ends every station's pause after a failure: the way to the provider changed
+    // (a proxy saved in the settings dialog), so the next request asks it again.
+    void ForgetFailures();
 
     // The fresh forecast of the station, when there is one, without waiting.
     std::optional<CacheAnswer> Peek(const std::string& station);

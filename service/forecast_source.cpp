@@ -1,6 +1,8 @@
 #include "forecast_source.h"
 
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 #include "forecast_cache.h"
 #include "forecast_generator.h"
@@ -82,6 +84,10 @@ public:
                             std::chrono::steady_clock::time_point deadline) override {
         if (!stations_.contains(station))
             return ServedForecast{{}, {}, "station=" + station + " unknown"};
+        // A changed way out ends the pause after a failure: a user who corrects the
+        // proxy and presses OK gets the provider asked at once.
+        if (const std::string stamp = WayOutStamp(proxies_); stamp != WayOut(stamp))
+            cache_.ForgetFailures();
         // Get answers from the cache itself when the forecast is fresh.
         const CacheAnswer answer = cache_.Get(station, deadline);
         metrics_.CountCacheAnswer(answer.use);
@@ -99,6 +105,7 @@ private:
             if (!answer.fetched->via.empty()) note += " via " + answer.fetched->via;
             if (!answer.fetched->error.empty()) note += " (" + answer.fetched->error + ")";
         }
+        if (!answer.waiting.empty()) note += " (" + answer.waiting + ")";
         if (answer.forecast)
             return {answer.forecast->days,
                     {OpenMeteoCredit(), answer.forecast->issued, answer.forecast->utcOffsetSeconds},
@@ -106,6 +113,12 @@ private:
                     false,
                     answer.freshFor};
         return {{}, {}, note, !answer.noData};
+    }
+
+    // Keeps `stamp` as the way out's latest and gives the one it replaces.
+    std::string WayOut(const std::string& stamp) {
+        const std::lock_guard lock(wayOutMutex_);
+        return std::exchange(wayOut_, stamp);
     }
 
     FetchOutcome Fetch(const std::string& station) {
@@ -164,6 +177,8 @@ private:
     UpstreamBudget budget_;
     std::atomic<bool> overBudget_{false};
     ProxySources proxies_;
+    std::mutex wayOutMutex_;
+    std::string wayOut_ = WayOutStamp(proxies_);
     UpstreamClient client_;
     ForecastCache cache_;
     // Last, so that it stops (and waits for the requests it runs) before the rest goes.

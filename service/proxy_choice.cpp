@@ -48,4 +48,25 @@ UpstreamProxy ChooseProxy(const ProxySources& sources, const std::string& url) {
     return sources.system(url);
 }
 
+namespace {
+
+std::string FileStamp(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(file, error);
+    if (error) return "-";
+    const auto size = std::filesystem::file_size(file, error);
+    return std::to_string(written.time_since_epoch().count()) + "/" +
+           std::to_string(error ? 0 : size);
+}
+
+}  // namespace
+
+std::string WayOutStamp(const ProxySources& sources) {
+    std::string stamp;
+    if (sources.settings)
+        stamp = FileStamp(*sources.settings) + " " + FileStamp(sources.settingsDefaults);
+    if (sources.systemStamp) stamp += " " + sources.systemStamp();
+    return stamp;
+}
+
 }  // namespace velmaro::service

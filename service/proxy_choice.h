@@ -19,11 +19,17 @@ struct ProxySources {
     std::optional<UpstreamProxy> operatorProxy;
     // The system's proxy for a URL (SystemProxyFor); tests give their own.
     std::function<UpstreamProxy(const std::string&)> system;
+    // Changes when the system's proxy may have (SystemProxyStamp); none: never.
+    std::function<std::string()> systemStamp;
 };
 
 // The way out of one provider call, chosen anew for each so that a proxy saved in
 // the settings dialog applies from the next call: the proxy of VIdorod.ini when the
 // user chose one there, else an operator's --proxy, else the system's proxy.
 UpstreamProxy ChooseProxy(const ProxySources& sources, const std::string& url);
+
+// Changes whenever the way out may have: the settings file written (or made, or
+// removed), the system's proxy settings changed. Cheap enough for every request.
+std::string WayOutStamp(const ProxySources& sources);
 
 }  // namespace velmaro::service

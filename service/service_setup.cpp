@@ -87,6 +87,7 @@ std::string ReadApiKey(const std::filesystem::path& file) {
 ProxySources ProxySourcesFor(const ServiceOptions& options) {
     ProxySources sources;
     sources.system = SystemProxyFor;
+    sources.systemStamp = SystemProxyStamp;
     if (!options.settings.empty()) {
         sources.settings = options.settings;
         sources.settingsDefaults = options.settingsDefaults;

@@ -12,4 +12,9 @@ namespace velmaro::service {
 // the proxy and its bypass list.
 UpstreamProxy SystemProxyFor(const std::string& url);
 
+// Changes whenever the system's proxy settings may have changed: on Windows the time
+// the user's Internet settings were last written; on Linux nothing, as the
+// environment a process has does not change.
+std::string SystemProxyStamp();
+
 }  // namespace velmaro::service

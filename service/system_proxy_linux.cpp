@@ -8,4 +8,6 @@ UpstreamProxy SystemProxyFor(const std::string&) {
     return proxy;
 }
 
+std::string SystemProxyStamp() { return {}; }
+
 }  // namespace velmaro::service

@@ -91,6 +91,21 @@ std::string HostOf(const std::string& url) {
 
 }  // namespace
 
+std::string SystemProxyStamp() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(
+            HKEY_CURRENT_USER,
+            L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections", 0,
+            KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return {};
+    FILETIME written{};
+    const LONG result = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr, &written);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS) return {};
+    return std::to_string(written.dwHighDateTime) + "." + std::to_string(written.dwLowDateTime);
+}
+
 UpstreamProxy SystemProxyFor(const std::string& url) {
     const UserSettings settings = ReadUserSettings();
     if (settings.autoDetect || !settings.pacUrl.empty())

@@ -105,6 +105,27 @@ TEST_F(ForecastCacheTest, AFailingProviderKeepsACachedForecastAndIsLeftAloneForA
     EXPECT_EQ(cache.Get("27612").use, CacheUse::Miss);
 }
 
+// The pause after a failure says why it answers without a provider call, and ends at
+// once when the way out changed.
+TEST_F(ForecastCacheTest, ThePauseAfterAFailureSaysSoAndEndsWhenTheFailuresAreForgotten) {
+    ForecastCache cache = MakeCache();
+    providerFails = true;
+    EXPECT_EQ(cache.Get("27612").use, CacheUse::None);
+    now += 12s;
+    const CacheAnswer paused = cache.Get("27612");
+    EXPECT_EQ(paused.use, CacheUse::None);
+    EXPECT_FALSE(paused.fetched.has_value());
+    EXPECT_EQ(paused.waiting, "waiting after a failure 12 s ago");
+    EXPECT_EQ(fetches, 1);
+
+    providerFails = false;
+    cache.ForgetFailures();
+    const CacheAnswer asked = cache.Get("27612");
+    EXPECT_EQ(asked.use, CacheUse::Miss);
+    EXPECT_TRUE(asked.waiting.empty());
+    EXPECT_EQ(fetches, 2);
+}
+
 TEST_F(ForecastCacheTest, AForecastWhoseFirstDayHasPassedAtTheStationIsNotServed) {
     ForecastCache cache = MakeCache();
     ASSERT_EQ(cache.Get("27612").use, CacheUse::Miss);

@@ -439,6 +439,30 @@ TEST_F(ProviderBehindAProxyTest, TheSettingsProxyCarriesProviderCallsFromTheNext
     EXPECT_EQ(service_->NextLine().find(" via "), std::string::npos);
 }
 
+// A user whose refresh failed corrects the proxy and presses OK: the next request asks
+// the provider at once, where it once waited a minute after the failure.
+TEST_F(ProviderBehindAProxyTest, ACorrectedProxyIsTriedAtOnceAfterAFailure) {
+    SaveProxySettings(2, u"wrong");
+    Start("30", {"--settings", SettingsFile().string()});
+    auto refused = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+    const std::string failed = service_->NextLine();
+    EXPECT_NE(failed.find("503 station=27612 cache=none upstream="), std::string::npos) << failed;
+    auto paused = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(paused->status, 503);
+    const std::string line = service_->NextLine();
+    EXPECT_NE(line.find("(waiting after a failure "), std::string::npos) << line;
+
+    std::this_thread::sleep_for(10ms);  // a new modification time, whatever the file system's
+    SaveProxySettings(2, u"s3cret");
+    auto answer = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_TRUE(LastUpstreamViaProxy());
+}
+
 // tinyproxy answers a missing login with 407 (a wrong one with 401, which only a
 // CONNECT tells apart: the https provider's case, in the proxy chain test).
 TEST_F(ProviderBehindAProxyTest, ARefusedLoginIsLoggedCountedAndTheProgramCannotConnect) {
