@@ -354,6 +354,63 @@ private slots:
                  QStringLiteral("proxy.local"));
     }
 
+    // Where Tahoma is missing a wider font stands in: every label, box and button
+    // still shows its whole text, and no control grows over another.
+    void theDialogHoldsItsTextsInTheFallbackFont() {
+        auto app = Start();
+        TForm1& dialog = app->Form1();
+        for (const char* family : {"DejaVu Sans", "Liberation Sans"}) {
+            dialog.setFont(QFont(QString::fromLatin1(family), 8));
+            for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>())
+                for (int page = 0; page < tabs->count(); ++page) {
+                    tabs->setCurrentIndex(page);
+                    QCoreApplication::processEvents();
+                }
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            std::map<QWidget*, std::vector<QWidget*>> siblings;
+            for (QWidget* part : dialog.findChildren<QWidget*>()) {
+                const auto* label = qobject_cast<QLabel*>(part);
+                const bool oneLine = label != nullptr
+                                         ? !label->wordWrap()
+                                         : qobject_cast<QAbstractButton*>(part) != nullptr;
+                if (!oneLine || part->isHidden()) continue;
+                // A push button's size hint holds a style's minimum; its text must fit.
+                const auto* button = qobject_cast<QPushButton*>(part);
+                const QSize needed =
+                    button != nullptr
+                        ? QSize(button->fontMetrics().horizontalAdvance(button->text()) + 6, 0)
+                        : part->sizeHint();
+                QVERIFY2(needed.width() <= part->width() && needed.height() <= part->height(),
+                         qPrintable(QStringLiteral("%1 in %2: %3x%4 in %5x%6")
+                                        .arg(part->objectName(), QString::fromLatin1(family))
+                                        .arg(needed.width())
+                                        .arg(needed.height())
+                                        .arg(part->width())
+                                        .arg(part->height())));
+                siblings[part->parentWidget()].push_back(part);
+            }
+            for (const auto& [parent, parts] : siblings)
+                for (QWidget* part : parts)
+                    for (QWidget* other :
+                         parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                        if (other != part && !other->isHidden() &&
+                            other->objectName() != QLatin1String("PasswordNote"))
+                            QVERIFY2(!part->geometry().intersects(other->geometry()),
+                                     qPrintable(part->objectName() + QStringLiteral(" over ") +
+                                                other->objectName()));
+            auto* tabs = dialog.findChild<QTabWidget*>();
+            for (int page = 0; page < tabs->count(); ++page) {
+                tabs->setCurrentIndex(page);
+                dialog.grab().save(QString::fromStdString(
+                    (std::filesystem::path(VELMARO_ARTEFACTS) /
+                     ("settings-dialog-" + std::to_string(page + 1) + "-" + family + ".png"))
+                        .string()));
+            }
+            dialog.hide();
+        }
+    }
+
     void pastedLineBreaksNeverReachTheFile() {
         auto app = Start();
         TForm1& dialog = app->Form1();

@@ -24,6 +24,7 @@
 #include "ui/widgets/enter_key.h"
 #include "ui/widgets/pictures.h"
 #include "ui/widgets/qt_text.h"
+#include "ui/widgets/text_fit.h"
 #include "ui/widgets/window_layout.h"
 
 namespace velmaro {
@@ -88,7 +89,14 @@ void TForm1::BuildLayout() {
 
     SetTabOrder();
     ConnectHandlers();
+    FitControlsToText(*this);
     CentreOnScreen(*this);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    // A font that stands in for Tahoma, or a larger one, may need more room.
+    if (event->type() == QEvent::FontChange) FitControlsToText(*this);
+    QDialog::changeEvent(event);
 }
 
 // "Общие": the station list and start with the system.
