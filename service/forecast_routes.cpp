@@ -72,7 +72,9 @@ void ForecastRoutes::AnswerWeekPage(const HttpRequest& request,
     if (!source_.Knows(code)) {
         reply({404,
                kHtml,
-               NoForecastPage("Станция не найдена."),
+               NoForecastPage({}, "Станция " + code + " не найдена.",
+                              "Выберите станцию из списка городов в настройках Velmaro и "
+                              "откройте прогноз на неделю из окна программы."),
                {},
                "station=" + code + " unknown"});
         return;
@@ -146,7 +148,12 @@ HttpResponse ForecastRoutes::Render(const std::string& station, Form form,
             if (forecast.days.empty())
                 return {503,
                         kHtml,
-                        NoForecastPage("Прогноз сейчас недоступен. Попробуйте позже."),
+                        NoForecastPage(NameOf(names_, station),
+                                       "Прогноз сейчас недоступен: служба прогнозов не "
+                                       "получила его от поставщика погоды.",
+                                       "Проверьте подключение к интернету и настройки "
+                                       "прокси-сервера в Velmaro, затем обновите страницу "
+                                       "через минуту."),
                         {},
                         forecast.note};
             return {200,

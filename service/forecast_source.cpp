@@ -46,7 +46,7 @@ private:
 
 // The attribution the provider's licence asks for.
 DataCredit OpenMeteoCredit() {
-    return {"Weather data by Open-Meteo.com", "https://open-meteo.com/", "CC BY 4.0",
+    return {"Данные о погоде: Open-Meteo.com", "https://open-meteo.com/", "CC BY 4.0",
             "https://creativecommons.org/licenses/by/4.0/"};
 }
 

@@ -18,7 +18,9 @@ std::string WeekPage(std::string_view stationName, const std::vector<ForecastDay
 // Where the week page finds the pictogram of a condition code.
 std::string PictureTarget(std::int32_t condition);
 
-// The page shown when no forecast is at hand, with the given HTTP-level reason.
-std::string NoForecastPage(std::string_view message);
+// The page shown when no forecast is at hand: the station's name in its heading
+// (empty: none known), what is wrong and what to do.
+std::string NoForecastPage(std::string_view stationName, std::string_view message,
+                           std::string_view advice);
 
 }  // namespace velmaro::service

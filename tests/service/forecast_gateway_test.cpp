@@ -188,7 +188,7 @@ TEST_F(ForecastGatewayTest, TurnsTheProvidersAnswerIntoThePayloadTheProgramReads
     const std::u16string page = client.Get(base_ + "/forecasts5000/27612");
     EXPECT_NE(page.find(u"Прогноз на неделю: Москва"), std::u16string::npos);
     EXPECT_NE(page.find(u"<svg"), std::u16string::npos);
-    EXPECT_NE(page.find(u"Weather data by Open-Meteo.com"), std::u16string::npos);
+    EXPECT_NE(page.find(u"Данные о погоде: Open-Meteo.com"), std::u16string::npos);
     EXPECT_NE(page.find(u"CC BY 4.0"), std::u16string::npos);
     // When the forecast came, in the station's time, and what was changed in the data.
     EXPECT_NE(page.find(u"по времени станции (UTC+3)"), std::u16string::npos);

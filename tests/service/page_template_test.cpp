@@ -23,8 +23,11 @@ TEST(FillTemplate, TheBuiltInPagesAreFilledWhole) {
     const std::string week = WeekPage("Москва", {}, {});
     EXPECT_EQ(week.find("{{"), std::string::npos);
     EXPECT_NE(week.find(std::string(PageStyle())), std::string::npos);
-    EXPECT_EQ(NoForecastPage("<нет>").find("{{"), std::string::npos);
-    EXPECT_NE(NoForecastPage("<нет>").find("<p>&lt;нет&gt;</p>"), std::string::npos);
+    const std::string failed = NoForecastPage("Москва", "<нет>", "Обновите страницу.");
+    EXPECT_EQ(failed.find("{{"), std::string::npos);
+    EXPECT_NE(failed.find("<h1>Прогноз на неделю: Москва</h1>"), std::string::npos);
+    EXPECT_NE(failed.find("<strong>&lt;нет&gt;</strong>"), std::string::npos);
+    EXPECT_NE(failed.find("<p>Обновите страницу.</p>"), std::string::npos);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ step "$(wc -l <"$work/installers/velmaro-2.0-1-setup.files") files, the shortcut
 wait_for 60 answers_week_tail || fail "the installed service does not answer on its recorded port"
 # Answers are read whole before they are searched, so that a search stopping at its
 # match cannot end a download still being written.
-[[ "$(service_answer /forecasts5000/00000)" == *'Станция не найдена.'* ]] ||
+[[ "$(service_answer /forecasts5000/00000)" == *'Станция 00000 не найдена.'* ]] ||
   fail "no week page for an unknown station"
 step "the service started by the installer answers on port $(cat "$(record)")"
 

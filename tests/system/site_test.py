@@ -26,6 +26,7 @@ Scenarios whose requests must reach the services run the front with its cache of
 """
 
 import collections
+import http.client
 import http.server
 import os
 import signal
@@ -272,6 +273,15 @@ def every_service_down(site):
     site.start_front("empty-cache")
     status, body = site.get("/rppr.php?s=26063")
     check(status == 503, f"the front answered {status} {body[:60]!r} with no service")
+    # A browser shows the week page's failure as a page, where it downloaded a file
+    # of application/octet-stream.
+    connection = http.client.HTTPConnection("127.0.0.1", site.front_port, timeout=10)
+    connection.request("GET", "/forecasts5000/26063")
+    answer = connection.getresponse()
+    page = answer.read().decode()
+    check(answer.status == 503 and answer.getheader("Content-Type") == "text/html; charset=utf-8"
+          and "<h1>Прогноз на неделю</h1>" in page,
+          f"the front's 503 is {answer.getheader('Content-Type')}: {page[:80]!r}")
     result = site.refresh()
     check(result.returncode != 0 and f"message: {NO_CONNECTION}" in result.stdout,
           f"the program did not say that it cannot connect: {result.stdout}")
