@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -25,6 +26,7 @@
 #include "app/single_instance.h"
 #include "gui_fixture.h"
 #include "own_service/own_service_folder.h"
+#include "protocol/conditions.h"
 #include "ui/boxes/message_boxes.h"
 #include "ui/widgets/pictures.h"
 #include "ui/windows/Unit1.h"
@@ -79,6 +81,97 @@ class WindowAndTrayTest : public QObject, public GuiFixture {
 
 private slots:
     void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+
+    // The marks below a pictogram's cloud (rain, snow, hail) stand out from what they
+    // are drawn on: the main window's dark blue at each day's place, and the week
+    // page's white. Snow was once blue on blue.
+    void everyPictogramStandsOutFromItsBackgrounds() {
+        const QImage window = BackgroundPicture(1).toImage().convertToFormat(QImage::Format_ARGB32);
+        QImage white(kPictogramSize, kPictogramSize, QImage::Format_ARGB32);
+        white.fill(Qt::white);
+        const auto luminance = [](QRgb c) {
+            const auto channel = [](int v) {
+                const double s = v / 255.0;
+                return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) +
+                   0.0722 * channel(qBlue(c));
+        };
+        const auto contrast = [&](QRgb a, QRgb b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        // Where the window shows the three days' pictures, on its background.
+        const QPoint places[] = {{30, 90}, {30, 163}, {30, 236}};
+        for (int condition = 1; condition <= kConditionCount; ++condition) {
+            // The dry skies have nothing below their clouds but the clouds' edges.
+            if (condition == kCloudyDry || condition == kPartlyCloudyDry ||
+                condition == kFewCloudsDry)
+                continue;
+            const QImage picture =
+                ConditionPicture(condition, 1).toImage().convertToFormat(QImage::Format_ARGB32);
+            // Each background, and the share of the marks' pixels that must stand out
+            // there: a third on the window, where the day's weather is read at a glance
+            // (blue on its blue, snow stood out nowhere); on the page the marks' edges,
+            // around cores as light as the page.
+            struct Ground {
+                QString name;
+                std::function<QRgb(int, int)> pixel;
+                int percent;
+            };
+            std::vector<Ground> grounds = {{QStringLiteral("the week page"),
+                                            [&](int x, int y) { return white.pixel(x, y); }, 20}};
+            for (const QPoint& place : places)
+                grounds.push_back(
+                    {QStringLiteral("the window at %1,%2").arg(place.x()).arg(place.y()),
+                     [&, place](int x, int y) {
+                         return window.pixel(place.x() + x, place.y() + y);
+                     },
+                     33});
+            for (const auto& [name, ground, percent] : grounds) {
+                int marks = 0;
+                int standing = 0;
+                for (int y = 29; y < picture.height(); ++y)
+                    for (int x = 0; x < picture.width(); ++x) {
+                        const QRgb mark = picture.pixel(x, y);
+                        if (qAlpha(mark) < 128) continue;
+                        const QRgb under = ground(x, y);
+                        const double a = qAlpha(mark) / 255.0;
+                        const QRgb shown = qRgb(int(qRed(mark) * a + qRed(under) * (1 - a)),
+                                                int(qGreen(mark) * a + qGreen(under) * (1 - a)),
+                                                int(qBlue(mark) * a + qBlue(under) * (1 - a)));
+                        ++marks;
+                        standing += contrast(shown, under) >= 3.0;
+                    }
+                QVERIFY2(standing * 100 >= marks * percent,
+                         qPrintable(QStringLiteral("condition %1 on %2: %3 of %4 pixels stand out")
+                                        .arg(condition)
+                                        .arg(name)
+                                        .arg(standing)
+                                        .arg(marks)));
+            }
+        }
+    }
+
+    // The tray shows the icon at 16 to 32 px: nothing of it may touch the edge of its
+    // box, where the sun's top ray was cut.
+    void theIconKeepsInsideItsBoxes() {
+        for (const int size : {16, 22, 24, 32}) {
+            const QImage icon = ApplicationIcon()
+                                    .pixmap(size, size)
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(icon.width(), size);
+            for (int i = 0; i < size; ++i)
+                for (const QPoint edge :
+                     {QPoint(i, 0), QPoint(i, size - 1), QPoint(0, i), QPoint(size - 1, i)})
+                    QVERIFY2(qAlpha(icon.pixel(edge)) < 96,
+                             qPrintable(QStringLiteral("%1 px: %2,%3 on the edge")
+                                            .arg(size)
+                                            .arg(edge.x())
+                                            .arg(edge.y())));
+        }
+    }
 
     // Qt's own texts speak Russian too: the message box's button and the edit fields'
     // context menu were English inside the Russian program.

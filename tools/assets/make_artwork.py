@@ -15,9 +15,13 @@ CLOUD = "#f4f7fb"
 CLOUD_EDGE = "#8a9bb0"
 DARK_CLOUD = "#9aa8b8"
 DARK_EDGE = "#5d6b7c"
-RAIN = "#1f5fc0"
+# Precipitation is drawn twice, a dark edge under a light core, so that it stands out
+# from the main window's dark blue (the core) and from the week page's white (the edge).
+RAIN = "#bfe0ff"
+RAIN_EDGE = "#0b3a80"
 SNOW = "#ffffff"
-SNOW_EDGE = "#2a6fc0"
+SNOW_EDGE = "#0b3a80"
+WIND = "#eef3f8"
 HAIL = "#dfeefc"
 BOLT = "#ffd21f"
 
@@ -44,29 +48,41 @@ def cloud(dx=0, dy=0, scale=1.0, dark=False):
             f'stroke-linejoin="round" transform="translate({dx} {dy}) scale({scale})"/>\n')
 
 
+def edged(shape, width, core, edge):
+    """A stroked shape twice: its dark edge, then its light core on top."""
+    return (f'<g stroke="{edge}" stroke-width="{width + 1.6:g}" stroke-linecap="round" '
+            f'fill="none">{shape}</g>\n'
+            f'<g stroke="{core}" stroke-width="{width:g}" stroke-linecap="round" '
+            f'fill="none">{shape}</g>\n')
+
+
 def drops(xs, y=30, length=7, width=2.6):
-    return "".join(f'<line x1="{x}" y1="{y}" x2="{x - 1.8}" y2="{y + length}" stroke="{RAIN}" '
-                   f'stroke-width="{width}" stroke-linecap="round"/>\n' for x in xs)
+    lines = "".join(f'<line x1="{x}" y1="{y}" x2="{x - 1.8}" y2="{y + length}"/>' for x in xs)
+    return edged(lines, width, RAIN, RAIN_EDGE)
 
 
 def flake(x, y, r=3.4):
     arms = "".join(f'<line x1="{x}" y1="{y - r}" x2="{x}" y2="{y + r}" '
                    f'transform="rotate({a} {x} {y})"/>' for a in (0, 60, 120))
-    return f'<g stroke="{SNOW_EDGE}" stroke-width="1.8" stroke-linecap="round">{arms}</g>\n'
+    return edged(arms, 1.8, SNOW, SNOW_EDGE)
 
 
 def hail(x, y):
-    return f'<circle cx="{x}" cy="{y}" r="2.5" fill="{HAIL}" stroke="{SNOW_EDGE}" stroke-width="1"/>\n'
+    return f'<circle cx="{x}" cy="{y}" r="2.5" fill="{HAIL}" stroke="{SNOW_EDGE}" stroke-width="1.4"/>\n'
+
+
+def drizzle(xs, y=34):
+    return "".join(f'<circle cx="{x}" cy="{y}" r="2.8" fill="{RAIN}" stroke="{RAIN_EDGE}" '
+                   f'stroke-width="0.8"/>\n' for x in xs)
 
 
 def bolt():
     return (f'<path d="M21 26 l-4 7 h3.5 l-2 6 l6.5-8.5 h-3.6 l2.6-4.5 z" fill="{BOLT}" '
-            f'stroke="#c58b00" stroke-width="0.9" stroke-linejoin="round"/>\n')
+            f'stroke="#7a4f00" stroke-width="1.2" stroke-linejoin="round"/>\n')
 
 
 def wind(y, x1=4, x2=36):
-    return (f'<path d="M{x1} {y} H{x2 - 6} a3 3 0 1 0 -3-3" fill="none" stroke="{CLOUD_EDGE}" '
-            f'stroke-width="1.6" stroke-linecap="round"/>\n')
+    return edged(f'<path d="M{x1} {y} H{x2 - 6} a3 3 0 1 0 -3-3"/>', 1.6, WIND, RAIN_EDGE)
 
 
 def sun_behind_cloud(body):
@@ -92,11 +108,12 @@ PICTOGRAMS = [
     cloud() + flake(15, 34, 2.4) + flake(25, 34, 2.4),                      # 13 light snow
     sun_behind_cloud(drops([15], length=4.5, width=2) + flake(25, 34, 2.2)),  # 14 ... light mix
     cloud() + drops([15], length=4.5, width=2) + flake(25, 34, 2.2),     # 15 light mix
-    cloud() + ''.join(f'<circle cx="{x}" cy="34" r="1.3" fill="{RAIN}"/>\n' for x in (13, 20, 27)),  # 16
+    cloud() + drizzle((13, 20, 27)),                                        # 16 drizzle
     cloud(0, -3, 0.85) + wind(30) + wind(36, 8, 30) + flake(10, 25, 2.2) + flake(33, 24, 2.2),  # 17
 ]
 
-ICON = svg(sun(14, 13, 7) + cloud(4, 4, 0.9))
+# The sun low enough that its top ray keeps clear of the edge at 16 px.
+ICON = svg(sun(14, 15, 6.5) + cloud(4, 5, 0.9))
 
 BACKGROUND = """<svg xmlns="http://www.w3.org/2000/svg" width="620" height="341" viewBox="0 0 620 341">
 <defs>
