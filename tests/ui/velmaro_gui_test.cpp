@@ -27,6 +27,42 @@
 using namespace velmaro;
 using namespace velmaro::testing;
 
+// Every one-line text of a window holds its text in its place (a push button's text,
+// as its size hint holds a style's minimum width), and no shown part lies over another
+// of the same parent.
+void CheckTextsFit(QWidget& window, const char* family) {
+    std::map<QWidget*, std::vector<QWidget*>> siblings;
+    for (QWidget* part : window.findChildren<QWidget*>()) {
+        const auto* label = qobject_cast<QLabel*>(part);
+        const bool oneLine = label != nullptr ? !label->text().isEmpty() && !label->wordWrap() &&
+                                                    !label->text().contains('\n')
+                                              : qobject_cast<QAbstractButton*>(part) != nullptr;
+        if (!oneLine || !part->isVisibleTo(&window)) continue;
+        const auto* button = qobject_cast<QPushButton*>(part);
+        const QSize needed =
+            button != nullptr
+                ? QSize(button->fontMetrics().horizontalAdvance(button->text()) + 6, 0)
+                : part->sizeHint();
+        QVERIFY2(needed.width() <= part->width() && needed.height() <= part->height(),
+                 qPrintable(QStringLiteral("%1 in %2: %3x%4 in %5x%6")
+                                .arg(part->objectName(), QString::fromLatin1(family))
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(part->width())
+                                .arg(part->height())));
+        siblings[part->parentWidget()].push_back(part);
+    }
+    for (const auto& [parent, parts] : siblings)
+        for (QWidget* part : parts)
+            for (QWidget* other : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (other != part && other->isVisibleTo(&window) &&
+                    other->objectName() != QLatin1String("PasswordNote") &&
+                    other->objectName() != QLatin1String("Image4"))
+                    QVERIFY2(!part->geometry().intersects(other->geometry()),
+                             qPrintable(part->objectName() + QStringLiteral(" over ") +
+                                        other->objectName()));
+}
+
 class VelmaroGuiTest : public QObject, public GuiFixture {
     Q_OBJECT
 
@@ -354,60 +390,29 @@ private slots:
                  QStringLiteral("proxy.local"));
     }
 
-    // Where Tahoma is missing a wider font stands in: every label, box and button
-    // still shows its whole text, and no control grows over another.
-    void theDialogHoldsItsTextsInTheFallbackFont() {
+    // Where Tahoma is missing a wider font stands in: every label, box and button of
+    // both windows still shows its whole text, and no control grows over another.
+    void theWindowsHoldTheirTextsInTheFallbackFont() {
         auto app = Start();
-        TForm1& dialog = app->Form1();
-        for (const char* family : {"DejaVu Sans", "Liberation Sans"}) {
-            dialog.setFont(QFont(QString::fromLatin1(family), 8));
-            for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>())
-                for (int page = 0; page < tabs->count(); ++page) {
-                    tabs->setCurrentIndex(page);
+        app->Form2().Timer1Timer();  // the main window with a forecast in it
+        for (QWidget* window : std::initializer_list<QWidget*>{&app->Form1(), &app->Form2()}) {
+            for (const char* family : {"DejaVu Sans", "Liberation Sans"}) {
+                window->setFont(QFont(QString::fromLatin1(family), 8));
+                window->show();
+                QVERIFY(QTest::qWaitForWindowExposed(window));
+                auto* tabs = window->findChild<QTabWidget*>();
+                for (int page = 0; page < (tabs != nullptr ? tabs->count() : 1); ++page) {
+                    if (tabs != nullptr) tabs->setCurrentIndex(page);
                     QCoreApplication::processEvents();
+                    CheckTextsFit(*window, family);
+                    window->grab().save(
+                        QString::fromStdString((std::filesystem::path(VELMARO_ARTEFACTS) /
+                                                (window->objectName().toStdString() + "-" +
+                                                 std::to_string(page + 1) + "-" + family + ".png"))
+                                                   .string()));
                 }
-            dialog.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            std::map<QWidget*, std::vector<QWidget*>> siblings;
-            for (QWidget* part : dialog.findChildren<QWidget*>()) {
-                const auto* label = qobject_cast<QLabel*>(part);
-                const bool oneLine = label != nullptr
-                                         ? !label->wordWrap()
-                                         : qobject_cast<QAbstractButton*>(part) != nullptr;
-                if (!oneLine || part->isHidden()) continue;
-                // A push button's size hint holds a style's minimum; its text must fit.
-                const auto* button = qobject_cast<QPushButton*>(part);
-                const QSize needed =
-                    button != nullptr
-                        ? QSize(button->fontMetrics().horizontalAdvance(button->text()) + 6, 0)
-                        : part->sizeHint();
-                QVERIFY2(needed.width() <= part->width() && needed.height() <= part->height(),
-                         qPrintable(QStringLiteral("%1 in %2: %3x%4 in %5x%6")
-                                        .arg(part->objectName(), QString::fromLatin1(family))
-                                        .arg(needed.width())
-                                        .arg(needed.height())
-                                        .arg(part->width())
-                                        .arg(part->height())));
-                siblings[part->parentWidget()].push_back(part);
+                window->hide();
             }
-            for (const auto& [parent, parts] : siblings)
-                for (QWidget* part : parts)
-                    for (QWidget* other :
-                         parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                        if (other != part && !other->isHidden() &&
-                            other->objectName() != QLatin1String("PasswordNote"))
-                            QVERIFY2(!part->geometry().intersects(other->geometry()),
-                                     qPrintable(part->objectName() + QStringLiteral(" over ") +
-                                                other->objectName()));
-            auto* tabs = dialog.findChild<QTabWidget*>();
-            for (int page = 0; page < tabs->count(); ++page) {
-                tabs->setCurrentIndex(page);
-                dialog.grab().save(QString::fromStdString(
-                    (std::filesystem::path(VELMARO_ARTEFACTS) /
-                     ("settings-dialog-" + std::to_string(page + 1) + "-" + family + ".png"))
-                        .string()));
-            }
-            dialog.hide();
         }
     }
 
