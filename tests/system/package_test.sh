@@ -46,6 +46,14 @@ appstreamcli validate --pedantic --no-net "$work/root/usr/share/metainfo/io.gith
 desktop-file-validate "$work/root/usr/share/applications/io.github.velmaro.Velmaro.desktop" \
   || fail "the desktop entry does not validate"
 test -L "$work/root/usr/bin/velmaro" || fail "no velmaro link on the PATH"
+test -L "$work/root/usr/bin/velmaro-forecast-service" || fail "no velmaro-forecast-service link on the PATH"
+"$work/root/usr/bin/velmaro-forecast-service" --help | grep -q -- "--proxy-password-file" \
+  || fail "the service on the PATH does not run"
+for guide in velmaro/user-guide.ru.md velmaro/images/main-window.png \
+             velmaro-forecast-service/operator-guide.md; do
+  [[ -s "$work/root/usr/share/doc/$guide" || -s "$work/root/usr/share/doc/$guide.gz" ]] \
+    || fail "the packages do not install $guide under /usr/share/doc/"
+done
 grep -q "ExecStart=/usr/lib/velmaro/velmaro-forecast-service" \
   "$work/root/usr/lib/systemd/user/velmaro-forecast-service.service" || fail "no systemd user unit"
 site_unit="$work/root/usr/lib/systemd/system/velmaro-forecast-service@.service"
