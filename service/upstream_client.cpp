@@ -17,13 +17,15 @@ namespace {
 bool ApplyProxy(CURL* handle, const UpstreamProxy& proxy) {
     switch (proxy.kind) {
         case UpstreamProxy::Kind::Environment:
-            return true;
+            // Whatever login https_proxy holds, in the scheme the proxy asks for.
+            return curl_easy_setopt(handle, CURLOPT_PROXYAUTH, kEveryProxyScheme) == CURLE_OK;
         case UpstreamProxy::Kind::Direct:
             return curl_easy_setopt(handle, CURLOPT_PROXY, "") == CURLE_OK;
         case UpstreamProxy::Kind::Named:
             break;
     }
-    return SetProxy(handle, proxy.address, proxy.port, proxy.login, proxy.password);
+    return SetProxy(handle, proxy.address, proxy.port, proxy.login, proxy.password,
+                    ProxyLogin::AsTheProxyAsks);
 }
 
 }  // namespace
@@ -59,7 +61,9 @@ UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery,
     const CURLcode result = curl_easy_perform(handle);
     answer.took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
-    Read(handle, result, body, error, answer);
+    const unsigned long allowed =
+        proxy.kind == UpstreamProxy::Kind::Named ? ProxySchemesFor(proxy.login) : kEveryProxyScheme;
+    Read(handle, result, body, error, allowed, answer);
     return answer;
 }
 
@@ -84,7 +88,7 @@ void UpstreamClient::Prepare(CURL* handle, const std::string& url, CappedBody& b
 }
 
 void UpstreamClient::Read(CURL* handle, CURLcode result, CappedBody& body, const char* error,
-                          UpstreamAnswer& answer) {
+                          unsigned long allowed, UpstreamAnswer& answer) {
     // A 407 comes as the answer's status through a proxy to an http provider, and as
     // the CONNECT's to an https one. Only the proxy answers a CONNECT, so its 401 is
     // a refused login too (tinyproxy answers a wrong one so).
@@ -96,6 +100,14 @@ void UpstreamClient::Read(CURL* handle, CURLcode result, CappedBody& body, const
         answer.status = 407;
         answer.proxyRefusedLogin = true;
         answer.error = "the proxy refused the login";
+        // The scheme tried, of those the proxy offered; never the login itself.
+        long available = 0;
+        curl_easy_getinfo(handle, CURLINFO_PROXYAUTH_AVAIL, &available);
+        const auto offered = static_cast<unsigned long>(available);
+        if (const std::string tried = SafestProxyScheme(offered & allowed); !tried.empty())
+            answer.error += " in " + tried;
+        else if (const std::string asked = SafestProxyScheme(offered); !asked.empty())
+            answer.error += ": it asks for " + asked + ", and no login is set";
     } else if (const auto failure = TransferFailure(result, body, error)) {
         answer.error = *failure;
     } else {

@@ -44,8 +44,9 @@ public:
 
 private:
     void Prepare(CURL* handle, const std::string& url, CappedBody& body, char* error) const;
+    // `allowed`: the schemes the proxy's login was offered in (CURLAUTH_ bits).
     static void Read(CURL* handle, CURLcode result, CappedBody& body, const char* error,
-                     UpstreamAnswer& answer);
+                     unsigned long allowed, UpstreamAnswer& answer);
 
     std::string base_;
     std::filesystem::path caFile_;

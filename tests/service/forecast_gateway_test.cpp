@@ -17,6 +17,7 @@
 #include "raw_connection.h"
 #include "refresh/refresh_cycle.h"
 #include "settings/settings.h"
+#include "squid.h"
 #include "temp_home.h"
 #include "test_server.h"
 #include "text/base64.h"
@@ -476,7 +477,10 @@ TEST_F(ProviderBehindAProxyTest, ARefusedLoginIsLoggedCountedAndTheProgramCannot
     EXPECT_EQ(upstreamRequests, 0);
     const std::string line = service_->NextLine();
     EXPECT_NE(line.find("503 station=27612 cache=none upstream=407"), std::string::npos) << line;
-    EXPECT_NE(line.find("(the proxy refused the login)"), std::string::npos) << line;
+    // No login is set, and tinyproxy asks for Basic: none is offered.
+    EXPECT_NE(line.find("(the proxy refused the login: it asks for Basic, and no login is set)"),
+              std::string::npos)
+        << line;
 
     const auto metrics = Get("/metrics");
     ASSERT_TRUE(metrics);
@@ -486,6 +490,62 @@ TEST_F(ProviderBehindAProxyTest, ARefusedLoginIsLoggedCountedAndTheProgramCannot
          !(rest = service_->NextLine()).empty() && rest.find("/metrics") == std::string::npos;)
         EXPECT_EQ(rest.find("Geheim"), std::string::npos) << rest;
 }
+
+// Proxies that want another scheme than Basic, as offices run them: the service
+// answers the scheme the proxy asks for, and never offers the password in Basic, in
+// the clear, to a proxy that asked for better (squid's log keeps what it was offered).
+// ntlm_fake_auth takes any password once the NTLM handshake is done: that the
+// handshake was made, and nothing else of NTLM, is what this shows.
+struct SchemeCase {
+    Squid::Scheme scheme;
+    const char* name;
+    const char16_t* password;
+    bool passes;
+};
+
+class ProviderBehindSquidTest : public ForecastGatewayTest,
+                                public testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(ProviderBehindSquidTest, TheLoginGoesInTheSchemeTheProxyAsksFor) {
+    const SchemeCase& scheme = GetParam();
+    Squid squid(Root(), scheme.scheme);
+    ASSERT_TRUE(squid.Started());
+    Settings settings;
+    settings.ConnectionMode = ConnectionKind::Proxy;
+    settings.ProxyHost = u"127.0.0.1";
+    settings.ProxyPort = FromUtf8(std::to_string(squid.Port()));
+    settings.ProxyLogin = FromUtf8(Squid::kLogin);
+    settings.ProxyPassword = scheme.password;
+    WriteSettings(Root() / "VIdorod.ini", settings);
+    Start("30", {"--settings", (Root() / "VIdorod.ini").string()});
+
+    const auto answer = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, scheme.passes ? 200 : 503);
+    EXPECT_EQ(upstreamRequests, scheme.passes ? 1 : 0);
+    const std::string line = service_->NextLine();
+    if (!scheme.passes) {
+        EXPECT_NE(line.find(std::string("(the proxy refused the login in ") + scheme.name + ")"),
+                  std::string::npos)
+            << line;
+    }
+    const std::string seen = squid.AccessLog();
+    EXPECT_NE(seen.find(std::string("Proxy-Authorization: ") + scheme.name + " "),
+              std::string::npos)
+        << seen;
+    EXPECT_EQ(seen.find("Proxy-Authorization: Basic"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find(ToUtf8(scheme.password)), std::string::npos) << seen;
+    EXPECT_EQ(line.find(ToUtf8(scheme.password)), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, ProviderBehindSquidTest,
+    testing::Values(SchemeCase{Squid::Scheme::Digest, "Digest", u"s3cret", true},
+                    SchemeCase{Squid::Scheme::Digest, "Digest", u"wrong-one", false},
+                    SchemeCase{Squid::Scheme::Ntlm, "NTLM", u"any-password", true}),
+    [](const testing::TestParamInfo<SchemeCase>& info) {
+        return std::string(info.param.name) + (info.param.passes ? "Passes" : "Refused");
+    });
 
 // Linux's system proxy: the environment, as libcurl reads it (a systemd drop-in sets it).
 TEST_F(ProviderBehindAProxyTest, WithoutAProxyOfItsOwnTheServiceTakesTheEnvironments) {

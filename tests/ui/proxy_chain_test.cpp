@@ -118,7 +118,8 @@ private slots:
         QCOMPARE(ProviderCounts(), before);
         const std::string log = ServiceLog();
         QVERIFY2(log.find("upstream=407") != std::string::npos, log.c_str());
-        QVERIFY2(log.find("(the proxy refused the login)") != std::string::npos, log.c_str());
+        QVERIFY2(log.find("(the proxy refused the login in Basic)") != std::string::npos,
+                 log.c_str());
         QVERIFY2(log.find("Geheim") == std::string::npos, log.c_str());
     }
 
