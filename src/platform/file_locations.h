@@ -11,10 +11,11 @@ struct SettingsLocation {
     std::filesystem::path defaults;
 };
 
-// On Windows both files sit beside the executable. On Linux VIdorod.ini stays beside
-// the executable where the user may write there (a portable copy, ~/.local, a build
-// tree); otherwise it is $XDG_CONFIG_HOME/velmaro/VIdorod.ini, with a VIdorod.ini
-// beside the executable as its defaults.
+// VIdorod.ini stays beside the executable where the user may write there (a per-user
+// install, a portable copy, ~/.local, a build tree); otherwise it is the user's own,
+// $XDG_CONFIG_HOME/velmaro/VIdorod.ini on Linux and %APPDATA%\Velmaro\VIdorod.ini
+// on Windows, with a VIdorod.ini beside the executable as its defaults, else on
+// Linux the administrator's /etc/velmaro/VIdorod.ini.
 SettingsLocation SettingsFileLocation();
 
 // mclist.dat beside the executable; on Linux, when it is not there, the installed

@@ -1,4 +1,4 @@
-#include "platform/file_locations_linux.h"
+#include "platform/file_locations_rules.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(FileLocationsTest, AWritableProgramFolderKeepsTheSettingsBesideTheProgram) {
-    const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome());
+    const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome() / "velmaro");
     EXPECT_EQ(location.file, Program() / "VIdorod.ini");
     EXPECT_TRUE(location.defaults.empty());
 }
@@ -42,7 +42,7 @@ TEST_F(FileLocationsTest, AWritableProgramFolderKeepsTheSettingsBesideTheProgram
 TEST_F(FileLocationsTest, AWritableFileInAProtectedFolderGivesTheDefaults) {
     WriteFile(Program() / "VIdorod.ini", "[pr]\r\nstan=5\r\n");
     ProtectProgramFolder();
-    const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome());
+    const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome() / "velmaro");
     EXPECT_EQ(location.file, UserFile());
     EXPECT_EQ(location.defaults, Program() / "VIdorod.ini");
     Settings settings = ReadSettings(location.file, location.defaults);
@@ -55,7 +55,7 @@ TEST_F(FileLocationsTest, AWritableFileInAProtectedFolderGivesTheDefaults) {
 TEST_F(FileLocationsTest, AProtectedFileInAWritableFolderIsRefusedOnSaving) {
     WriteFile(Program() / "VIdorod.ini", "[pr]\r\nstan=5\r\n");
     chmod((Program() / "VIdorod.ini").c_str(), 0444);
-    const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome());
+    const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome() / "velmaro");
     EXPECT_EQ(location.file, Program() / "VIdorod.ini");
     Settings settings = ReadSettings(location.file, location.defaults);
     settings.StationIndex = 6;
@@ -66,7 +66,7 @@ TEST_F(FileLocationsTest, AProtectedFileInAWritableFolderIsRefusedOnSaving) {
 
 TEST_F(FileLocationsTest, AProtectedProgramFolderSendsTheSettingsToTheUsersConfiguration) {
     ProtectProgramFolder();
-    const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome());
+    const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome() / "velmaro");
     EXPECT_EQ(location.file, UserFile());
     EXPECT_TRUE(location.defaults.empty());
 
@@ -77,12 +77,39 @@ TEST_F(FileLocationsTest, AProtectedProgramFolderSendsTheSettingsToTheUsersConfi
     EXPECT_FALSE(std::filesystem::exists(Program() / "VIdorod.ini"));
 }
 
+// An administrator's settings for every user (/etc/velmaro/VIdorod.ini on a
+// packaged install) are the first settings of a user with none of their own; a file
+// beside the program comes first.
+TEST_F(FileLocationsTest, TheAdministratorsSettingsAreTheDefaultsOfAProtectedProgram) {
+    const std::filesystem::path administrators = Root() / "etc" / "velmaro" / "VIdorod.ini";
+    std::filesystem::create_directories(administrators.parent_path());
+    WriteFile(administrators, "[settings]\r\nsConn=2\r\nproxy=office-proxy\r\npport=3128\r\n");
+    ProtectProgramFolder();
+    SettingsLocation location =
+        ChooseSettingsLocation(Program(), ConfigHome() / "velmaro", administrators);
+    EXPECT_EQ(location.file, UserFile());
+    EXPECT_EQ(location.defaults, administrators);
+    Settings settings = ReadSettings(location.file, location.defaults);
+    EXPECT_EQ(settings.ProxyHost, u"office-proxy");
+    settings.StationIndex = 4;
+    WriteSettings(location.file, settings, location.defaults);
+    EXPECT_EQ(ReadFile(administrators),
+              "[settings]\r\nsConn=2\r\nproxy=office-proxy\r\npport=3128\r\n");
+    EXPECT_EQ(ReadSettings(location.file, location.defaults).StationIndex, 4);
+
+    chmod(Program().c_str(), 0755);
+    WriteFile(Program() / "VIdorod.ini", "[pr]\r\nstan=5\r\n");
+    ProtectProgramFolder();
+    location = ChooseSettingsLocation(Program(), ConfigHome() / "velmaro", administrators);
+    EXPECT_EQ(location.defaults, Program() / "VIdorod.ini");
+}
+
 TEST_F(FileLocationsTest, SettingsBesideAProtectedProgramAreTheDefaultsUntilTheUserSaves) {
     WriteFile(Program() / "VIdorod.ini",
               "[settings]\r\nsConn=2\r\nproxy=site-proxy\r\nextra=kept\r\n");
     chmod((Program() / "VIdorod.ini").c_str(), 0444);
     ProtectProgramFolder();
-    const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome());
+    const SettingsLocation location = ChooseSettingsLocation(Program(), ConfigHome() / "velmaro");
     EXPECT_EQ(location.file, UserFile());
     EXPECT_EQ(location.defaults, Program() / "VIdorod.ini");
 

@@ -49,6 +49,10 @@ test -L "$work/root/usr/bin/velmaro" || fail "no velmaro link on the PATH"
 test -L "$work/root/usr/bin/velmaro-forecast-service" || fail "no velmaro-forecast-service link on the PATH"
 "$work/root/usr/bin/velmaro-forecast-service" --help | grep -q -- "--proxy-password-file" \
   || fail "the service on the PATH does not run"
+# The administrator's settings for every user: a conffile, read while a user has none.
+test -s "$work/root/etc/velmaro/VIdorod.ini" || fail "no /etc/velmaro/VIdorod.ini"
+dpkg-deb --ctrl-tarfile "$work"/source/build/package/velmaro_*.deb | tar -xOf - ./conffiles |
+  grep -qx /etc/velmaro/VIdorod.ini || fail "/etc/velmaro/VIdorod.ini is not a conffile"
 for guide in velmaro/user-guide.ru.md velmaro/images/main-window.png \
              velmaro-forecast-service/operator-guide.md; do
   [[ -s "$work/root/usr/share/doc/$guide" || -s "$work/root/usr/share/doc/$guide.gz" ]] \
