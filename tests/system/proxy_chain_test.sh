@@ -22,15 +22,8 @@ source "$source_dir/tools/lib/common.sh"
 make_scratch
 ip link set lo up
 
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.2 \
-  -addext subjectAltName=IP:127.0.0.2 -keyout "$work/provider.key" -out "$work/provider.pem" \
-  2>/dev/null
-provider_port=8443
-/usr/bin/python3 "$source_dir/tests/system/standin_provider.py" 127.0.0.2 "$provider_port" \
-  "$work/provider.pem" "$work/provider.key" "$source_dir/tests/data/open-meteo/moscow-7-days.json" \
-  "$work/counts" 127.0.0.3 >"$work/provider.log" 2>&1 &
-pids+=($!)
-wait_for 10 grep -q ready "$work/provider.log" || fail "the provider did not start: $(cat "$work/provider.log")"
+source "$source_dir/tests/system/standin_provider.sh"
+start_standin_provider 127.0.0.3
 
 proxy_port=3128
 printf 'Port %s\nListen 127.0.0.1\nBind 127.0.0.3\nTimeout 30\nMaxClients 10\nBasicAuth alice s3cret\nLogLevel Error\n' \
