@@ -11,6 +11,7 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc)" --target velmaro velmaro-forecast-service startup_floor startup_bench >/dev/null
 scratch=$(mktemp -d)
 log=$scratch/service.log
+# The home of the service and of the program alike: the service records its port there.
 export HOME=$scratch XDG_CONFIG_HOME=$scratch/.config XDG_RUNTIME_DIR=$scratch/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 build/dev/bin/velmaro-forecast-service --provider generated --city-list assets/mclist.dat \

@@ -1,8 +1,8 @@
 // Start-up of the real program against the honest floor, alternating: the program
-// (a copy in a fresh folder, talking to the user's own forecast service that the
-// runtime folder of the environment records) is
-// timed from exec until the service has logged the first refresh's last request; the
-// floor (bench/startup_floor.cpp) until it prints "ready". Both are then ended and
+// (a copy in a fresh folder, talking to the user's own forecast service that the home
+// of the environment records) is timed from exec until the service has logged the
+// first refresh's last request; the floor (bench/startup_floor.cpp) until it prints
+// "ready". Both are then ended and
 // their peak resident memory read. Prints the medians and the ratios.
 //   startup_bench PROGRAM FLOOR SERVICE_LOG CITY_LIST [ROUNDS]
 #include <chrono>
@@ -44,15 +44,13 @@ std::size_t CountInFile(const std::string& path, const std::string& needle) {
 
 // Runs the program until ready() holds (polled), then ends it.
 template <typename Ready>
-Sample Run(const std::string& binary, const std::string& folder, int stdoutFd, Ready ready) {
+Sample Run(const std::string& binary, int stdoutFd, Ready ready) {
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
         if (stdoutFd >= 0) dup2(stdoutFd, STDOUT_FILENO);
-        setenv("HOME", folder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
-        // The runtime folder where the user's own service is recorded, when given.
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 0);
+        // The home is the bench's own (run-startup.sh gives a scratch one), where the
+        // service it started recorded its port.
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -91,12 +89,12 @@ int main(int argc, char** argv) {
     std::vector<long> programMemory, floorMemory;
     for (int i = 0; i < rounds; ++i) {
         const std::size_t before = CountInFile(serviceLog, "GET /rpprof.php?s=27612");
-        const Sample started = Run(folder + "/velmaro", folder, -1, [&] {
+        const Sample started = Run(folder + "/velmaro", -1, [&] {
             return CountInFile(serviceLog, "GET /rpprof.php?s=27612") > before;
         });
         int pipeFds[2];
         if (pipe(pipeFds) != 0) return 1;
-        const Sample floorStarted = Run(floor, folder, pipeFds[1], [&] {
+        const Sample floorStarted = Run(floor, pipeFds[1], [&] {
             fd_set set;
             FD_ZERO(&set);
             FD_SET(pipeFds[0], &set);
