@@ -1,10 +1,9 @@
-#include "platform/file_locations_rules.h"
-
 #include <filesystem>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/file_locations_rules.h"
 #include "settings/settings.h"
 #include "temp_home.h"
 
