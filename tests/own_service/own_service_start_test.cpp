@@ -17,6 +17,7 @@
 #include "refresh/refresh_cycle.h"
 #include "temp_home.h"
 #include "text/utf8.h"
+#include "tinyproxy.h"
 
 namespace velmaro {
 namespace {
@@ -48,6 +49,9 @@ protected:
 };
 
 TEST_F(OwnServiceStartTest, OneServiceIsStartedAndComesBackOnItsPortAfterAKill) {
+    // A port of this test's own, recorded as if by an earlier run: the tests that run
+    // beside it start services that take 8765 whenever it is free.
+    ASSERT_TRUE(RecordServicePort(OwnServiceFolder(), TinyProxy::FreeLoopbackPort()));
     OwnService service(Places());
     EXPECT_EQ(service.RunningBase(), std::nullopt);
     const auto base = service.EnsureRunning();
