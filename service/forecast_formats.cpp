@@ -27,10 +27,10 @@ std::string ForecastPayload(const std::vector<ForecastDay>& days) {
     return EncodeForecastPayload(served);
 }
 
-std::u16string WindText(const ForecastDay& day) {
-    // A calm day has no direction to name.
+std::u16string WindText(const ForecastDay& day, std::u16string_view lead) {
     if (day.windSpeed == 0) return u"штиль";
-    return u"ветер " + WindDirectionText(day.windDir) + u" " + NumberText(day.windSpeed) + u" м/с";
+    return std::u16string(lead) + WindDirectionText(day.windDir) + u" " +
+           NumberText(day.windSpeed) + u" м/с";
 }
 
 std::string OfficialText(const std::vector<ForecastDay>& days) {
@@ -41,7 +41,7 @@ std::string OfficialText(const std::vector<ForecastDay>& days) {
         const std::string temps = std::to_string(d.nightTemp) + "..." + std::to_string(d.dayTemp);
         served[i].Date = FromUtf8(IsoDate(d.date));
         served[i].Text = std::u16string(ConditionText(d.condition)) + u". Температура воздуха " +
-                         FromUtf8(temps) + u"°, " + WindText(d) + u".";
+                         FromUtf8(temps) + u"°, " + WindText(d, u"ветер ") + u".";
     }
     return EncodeOfficialText(served);
 }

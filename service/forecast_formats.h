@@ -15,8 +15,9 @@ namespace velmaro::service {
 // there are fewer than three days, which the program reads as "no data".
 std::string ForecastPayload(const std::vector<ForecastDay>& days);
 
-// The day's wind in words: "ветер южный 3 м/с", or "штиль" at 0 m/s.
-std::u16string WindText(const ForecastDay& day);
+// The day's wind in words, `lead` before a wind that blows ("ветер южный 3 м/с" with
+// "ветер "), or "штиль" at 0 m/s: a calm day has no direction to name.
+std::u16string WindText(const ForecastDay& day, std::u16string_view lead);
 
 // Three "date|text|" pairs in Russian, Windows-1251 bytes; empty with fewer days.
 std::string OfficialText(const std::vector<ForecastDay>& days);

@@ -58,7 +58,7 @@ struct HttpServer::State {
     HttpServer::Logger logger;
     HttpLimits limits;
     HttpServer::Admission admit;
-    int port = 0;
+    int port = 0;  // the one listened on
     MHD_Daemon* daemon = nullptr;
     MHD_socket listening = MHD_INVALID_SOCKET;
     MHD_socket stoppedListening = MHD_INVALID_SOCKET;  // closed after the daemon
@@ -329,12 +329,14 @@ std::optional<std::string> HttpServer::Listen(const std::string& address, int po
         MHD_OPTION_THREAD_POOL_SIZE, state_->limits.threads, MHD_OPTION_END);
     if (state_->daemon == nullptr) {
         CloseSocket(socket.socket);
+        state_->port = 0;
         return "the HTTP server does not start";
     }
     state_->listening = socket.socket;
-    port_ = socket.port;
     return std::nullopt;
 }
+
+int HttpServer::Port() const { return state_->port; }
 
 void HttpServer::StopAccepting() {
     State& state = *state_;

@@ -79,7 +79,7 @@ public:
     // Returns the reason on failure, e.g. "address in use".
     // `admit`, when given, decides on each connection from then on.
     std::optional<std::string> Listen(const std::string& address, int port, Admission admit = {});
-    int Port() const { return port_; }
+    int Port() const;
 
     // Stops accepting connections: new ones are refused.
     void StopAccepting();
@@ -91,7 +91,6 @@ public:
 
 private:
     std::unique_ptr<State> state_;
-    int port_ = 0;
 };
 
 // "address:port", with brackets around an IPv6 address.

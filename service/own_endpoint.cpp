@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host_and_port.h"
 #include "own_service/loopback_owner.h"
 #include "own_service/own_service.h"
 #include "own_service/own_service_folder.h"
@@ -47,16 +48,12 @@ void ListenAsOwnService(HttpServer& server, OwnEndpoint& endpoint) {
         endpoint.failure = "cannot record the port in " + endpoint.folder.string();
 }
 
-bool NamesOwnService(std::string_view host) {
-    if (host.empty()) return true;
-    const std::size_t bracket = host.rfind(']');
-    const std::size_t colon = host.rfind(':');
-    if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
-        const std::string_view port = host.substr(colon + 1);
-        if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return false;
-        host = host.substr(0, colon);
-    }
+bool NamesOwnService(std::string_view hostHeader) {
+    if (hostHeader.empty()) return true;
+    const auto [host, port] = SplitHostAndPort(hostHeader);
+    if (port &&
+        !std::all_of(port->begin(), port->end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
     return host == "127.0.0.1" || SameAsciiText(host, "localhost") || host == "[::1]";
 }
 

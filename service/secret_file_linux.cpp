@@ -23,7 +23,7 @@ std::string ReadSecretFile(const std::filesystem::path& file, const std::string&
     else if ((status.st_mode & (S_IROTH | S_IWOTH)) != 0)
         problem = name + " may be read or written by every user: chmod o-rw it";
     else if (static_cast<std::size_t>(status.st_size) > kMostSecretBytes)
-        problem = name + " is larger than " + std::to_string(kMostSecretBytes) + " bytes";
+        problem = TooLargeForASecret(name);
     std::string bytes;
     if (problem.empty()) {
         bytes.resize(kMostSecretBytes + 1);

@@ -18,9 +18,7 @@ std::string ReadSecretFile(const std::filesystem::path& file, const std::string&
     if (!std::filesystem::is_regular_file(status))
         throw std::runtime_error(name + " is not a regular file");
     const auto size = std::filesystem::file_size(file, error);
-    if (error || size > kMostSecretBytes)
-        throw std::runtime_error(name + " is larger than " + std::to_string(kMostSecretBytes) +
-                                 " bytes");
+    if (error || size > kMostSecretBytes) throw std::runtime_error(TooLargeForASecret(name));
     std::ifstream stream(file, std::ios::binary);
     std::string bytes(kMostSecretBytes + 1, '\0');
     stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));

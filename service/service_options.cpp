@@ -180,8 +180,15 @@ std::size_t CommentStart(std::string_view line) {
 
 }  // namespace
 
+std::string ServiceUsage() {
+    std::string text = "usage: velmaro-forecast-service [--version]";
+    for (const Option& option : kOptions)
+        text += " [" + std::string(option.name) + " " + std::string(option.value) + "]";
+    return text;
+}
+
 std::string ServiceHelp() {
-    std::string text = std::string(kServiceUsage) + "\n\nThe forecast service of Velmaro. " +
+    std::string text = ServiceUsage() + "\n\nThe forecast service of Velmaro. " +
                        "Without --port or --listen it is this user's own service on " +
                        "127.0.0.1.\n\n";
     for (const Option& option : kOptions) {

@@ -58,11 +58,8 @@ struct ParsedOptions {
     bool version = false;
 };
 
-inline constexpr const char* kServiceUsage =
-    "usage: velmaro-forecast-service [--version] [--port N] [--listen ADDRESS] [--city-list FILE] "
-    "[--stations FILE] [--provider open-meteo|generated] [--upstream URL] [--cache-minutes N] "
-    "[--upstream-per-minute N] [--upstream-per-day N] [--api-key-file FILE] [--proxy URL] "
-    "[--proxy-password-file FILE] [--ca-file FILE] [--settings FILE] [--settings-defaults FILE]";
+// The usage line, made from the table of options that the parser reads.
+std::string ServiceUsage();
 
 // What --help prints: the usage line, then every option with one line of its own.
 std::string ServiceHelp();

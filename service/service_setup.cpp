@@ -126,7 +126,7 @@ std::optional<ServiceOptions> ReadServiceOptions(int argc, char** argv, int& sta
     } else if (!parsed.options) {
         std::cerr << kName << parsed.error
                   << (from.empty() ? "" : " (options from " + from + "the command line)") << "\n"
-                  << kServiceUsage << "\n";
+                  << ServiceUsage() << "\n";
     }
     return parsed.options;
 }

@@ -13,12 +13,18 @@ namespace velmaro::service {
 
 namespace {
 
+// The schemes the call offers a proxy's login in: whatever login https_proxy holds,
+// in any scheme; a named proxy's as SetProxy offers it.
+unsigned long OfferedSchemes(const UpstreamProxy& proxy) {
+    return proxy.kind == UpstreamProxy::Kind::Named ? ProxySchemesFor(proxy.login)
+                                                    : kEveryProxyScheme;
+}
+
 // Where the call goes out; false when libcurl refuses the proxy settings.
 bool ApplyProxy(CURL* handle, const UpstreamProxy& proxy) {
     switch (proxy.kind) {
         case UpstreamProxy::Kind::Environment:
-            // Whatever login https_proxy holds, in the scheme the proxy asks for.
-            return curl_easy_setopt(handle, CURLOPT_PROXYAUTH, kEveryProxyScheme) == CURLE_OK;
+            return curl_easy_setopt(handle, CURLOPT_PROXYAUTH, OfferedSchemes(proxy)) == CURLE_OK;
         case UpstreamProxy::Kind::Direct:
             return curl_easy_setopt(handle, CURLOPT_PROXY, "") == CURLE_OK;
         case UpstreamProxy::Kind::Named:
@@ -61,9 +67,7 @@ UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery,
     const CURLcode result = curl_easy_perform(handle);
     answer.took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
-    const unsigned long allowed =
-        proxy.kind == UpstreamProxy::Kind::Named ? ProxySchemesFor(proxy.login) : kEveryProxyScheme;
-    Read(handle, result, body, error, allowed, answer);
+    Read(handle, result, body, error, OfferedSchemes(proxy), answer);
     return answer;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "host_and_port.h"
 #include "text/ascii_case.h"
 
 namespace velmaro::service {
@@ -39,18 +40,13 @@ namespace {
 
 // Why "host[:port]" (an IPv6 address in brackets) names no proxy; empty when it does.
 std::string HostAndPortProblem(std::string_view authority) {
-    std::string_view host = authority;
-    std::string_view port;
-    const std::size_t bracket = authority.rfind(']');
-    const std::size_t colon = authority.rfind(':');
-    if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
-        host = authority.substr(0, colon);
-        port = authority.substr(colon + 1);
+    const auto [host, port] = SplitHostAndPort(authority);
+    if (port) {
         int number = 0;
-        const auto read = std::from_chars(port.data(), port.data() + port.size(), number);
-        if (port.empty() || read.ec != std::errc() || read.ptr != port.data() + port.size() ||
+        const auto read = std::from_chars(port->data(), port->data() + port->size(), number);
+        if (port->empty() || read.ec != std::errc() || read.ptr != port->data() + port->size() ||
             number < 1 || number > 65535)
-            return "--proxy wants a port from 1 to 65535, not \"" + std::string(port) + "\"";
+            return "--proxy wants a port from 1 to 65535, not \"" + std::string(*port) + "\"";
     }
     if (host.empty() || host == "[]") return "--proxy names no host";
     return {};

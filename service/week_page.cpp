@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "forecast/day_texts.h"
+#include "forecast_formats.h"
 #include "page_assets.h"
 #include "page_template.h"
 #include "routes.h"
@@ -269,11 +270,7 @@ std::string DayRow(const ForecastDay& d) {
            "</th><td><span class=\"weather\"><img src=\"" + PictureTarget(d.condition) +
            "\" alt=\"\" width=\"40\" height=\"40\">" + EscapeHtml(condition) +
            "</span></td><td data-label=\"Температура\">" + Signed(d.nightTemp) + "…" +
-           Signed(d.dayTemp) + " °C</td><td data-label=\"Ветер\">" +
-           // A calm day has no direction to name.
-           (d.windSpeed == 0 ? std::string("штиль")
-                             : ToUtf8(WindDirectionText(d.windDir)) + " " +
-                                   std::to_string(d.windSpeed) + " м/с") +
+           Signed(d.dayTemp) + " °C</td><td data-label=\"Ветер\">" + ToUtf8(WindText(d, u"")) +
            "</td><td data-label=\"Осадки\">" +
            (d.precipChance ? std::to_string(*d.precipChance) + " %" : "нет данных") +
            "</td><td data-label=\"Давление\">" + std::to_string(d.nightPressure) + "…" +

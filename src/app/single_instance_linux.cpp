@@ -55,9 +55,8 @@ QByteArray PrivateFolder() {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && IsPrivateFolder(runtime)) return runtime;
     try {
-        const QByteArray own =
-            QFile::encodeName(QString::fromStdU16String(OwnServiceFolder().u16string()));
-        return IsPrivateFolder(own) ? own : QByteArray();
+        // Made private when missing; one that is not the user's alone is refused.
+        return QFile::encodeName(QString::fromStdU16String(OwnServiceFolder().u16string()));
     } catch (const OwnServiceFolderError&) {
         return {};
     }

@@ -22,12 +22,12 @@ int VelmaroMain(int& argc, char** argv, const std::string& service) {
     QApplication::setApplicationName(QStringLiteral("Velmaro"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmaro.Velmaro"));
     QApplication::setQuitOnLastWindowClosed(false);
-    InstallRussianQtTexts(app);
 
     // A second start for the same user brings the running program's window forward.
     SingleInstance instance;
     if (!instance.BecomeFirst()) return 0;
 
+    InstallRussianQtTexts(app);
     InstallFallbackFonts();
     ApplicationIcon();  // decoded once here and kept as the application's icon
 

@@ -119,7 +119,8 @@ void ForecastClient::ApplyConnectionSettings(const Settings& settings) {
     if (usesProxy && ProxyHostHoldsLogin(settings.ProxyHost)) {
         h.proxyProblem = "The proxy host holds a login, which belongs in the login field";
         return;
-    } else if (usesProxy && (h.proxyPort < 1 || h.proxyPort > 65535)) {
+    }
+    if (usesProxy && (h.proxyPort < 1 || h.proxyPort > 65535)) {
         h.proxyProblem = "The proxy port " + std::to_string(h.proxyPort) + " is not usable";
         return;
     }

@@ -12,9 +12,8 @@ namespace velmaro {
 
 class DetachedProcess;
 
-// Why this user's own service could not be started, in a sentence for the user
-// (the broken install's path, the service's own last words).
-// Why the user's own service cannot be started; what() is the detail in English.
+// Why the user's own service cannot be started; what() is the detail in English (the
+// broken install's path, the service's own last words).
 class OwnServiceStartError : public std::runtime_error {
 public:
     enum class Reason {

@@ -1,23 +1,17 @@
-#include <windows.h>
-#include <knownfolders.h>
-#include <shlobj.h>
 #include <string>
 
 #include "own_service/own_service_folder.h"
+#include "platform/known_folder_windows.h"
 
 namespace velmaro {
 namespace {
 
 // %LOCALAPPDATA%\Velmaro: the user's own, on this machine (never roamed).
 std::filesystem::path LocalVelmaroFolder() {
-    PWSTR local = nullptr;
-    if (SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &local) != S_OK) {
-        CoTaskMemFree(local);
+    const std::filesystem::path local = KnownFolder(FOLDERID_LocalAppData);
+    if (local.empty())
         throw OwnServiceFolderError("the local application data folder is not known");
-    }
-    const std::filesystem::path folder = std::filesystem::path(local) / L"Velmaro";
-    CoTaskMemFree(local);
-    return folder;
+    return local / L"Velmaro";
 }
 
 }  // namespace

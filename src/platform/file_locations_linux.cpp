@@ -16,7 +16,7 @@ SettingsLocation SettingsFileLocation() {
                                       kAdministratorDefaults);
     } catch (const UserConfigDirectoryError&) {
         // Without a home folder only the program's own folder is left.
-        return {programDirectory / "VIdorod.ini", {}};
+        return {programDirectory / kSettingsFileName, {}};
     }
 }
 

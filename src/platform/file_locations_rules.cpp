@@ -7,7 +7,6 @@
 namespace velmaro {
 namespace {
 
-constexpr const char* kSettingsName = "VIdorod.ini";
 constexpr const char* kCityListName = "mclist.dat";
 
 bool Exists(const std::filesystem::path& path) {
@@ -23,14 +22,14 @@ SettingsLocation ChooseSettingsLocation(const std::filesystem::path& programDire
     // Saving writes a new file beside the old one and renames it, so the file beside
     // the program is the user's when its folder is writable; a write-protected file
     // there is then refused on saving, as the user asked by protecting it.
-    const std::filesystem::path beside = programDirectory / kSettingsName;
+    const std::filesystem::path beside = programDirectory / kSettingsFileName;
     if (MayWrite(programDirectory)) return {beside, {}};
     std::filesystem::path defaults;
     if (Exists(beside))
         defaults = beside;
     else if (Exists(administratorDefaults))
         defaults = administratorDefaults;
-    return {userFolder / kSettingsName, defaults};
+    return {userFolder / kSettingsFileName, defaults};
 }
 
 std::filesystem::path ChooseCityListPath(const std::filesystem::path& programDirectory,

@@ -6,6 +6,8 @@
 
 namespace velmaro {
 
+inline constexpr const char* kSettingsFileName = "VIdorod.ini";
+
 // The rules behind SettingsFileLocation and CityListFilePath, for given folders.
 // VIdorod.ini stays beside the program where the user may write that folder (a
 // per-user install, a portable copy, ~/.local, a build tree); otherwise it is in
