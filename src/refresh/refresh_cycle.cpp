@@ -48,7 +48,11 @@ const RefreshResult& RefreshCycle::Run(ForecastView& view) {
         return last_;
     }
     last_.FetchFailed = false;
-    ShowForecast(*answers, stationCode, settings.StationName, view);
+    ShowForecast(*answers, stationCode,
+                 settings.StationNameStored
+                     ? settings.StationName
+                     : ResolveStationName(settings.StationIndex, files_.cityList),
+                 view);
     return last_;
 }
 

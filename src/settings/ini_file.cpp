@@ -131,6 +131,10 @@ std::u16string IniFile::ReadString(std::u16string_view section, std::u16string_v
     return ToWideText(std::string_view(*value).substr(0, kMaxValueLength));
 }
 
+bool IniFile::Contains(std::u16string_view section, std::u16string_view key) const {
+    return Lookup(path_, section, key).has_value();
+}
+
 std::int32_t IniFile::ReadInteger(std::u16string_view section, std::u16string_view key,
                                   std::int32_t defaultValue) const {
     const auto value = Lookup(path_, section, key);

@@ -29,6 +29,7 @@ public:
     // A missing key gives the default; a present empty key gives empty text.
     std::u16string ReadString(std::u16string_view section, std::u16string_view key,
                               std::u16string_view defaultValue) const;
+    bool Contains(std::u16string_view section, std::u16string_view key) const;
     // A missing key, an empty value or a text that is not a whole number gives the default.
     std::int32_t ReadInteger(std::u16string_view section, std::u16string_view key,
                              std::int32_t defaultValue) const;

@@ -71,6 +71,10 @@ Settings ReadSettings(const std::filesystem::path& iniPath,
     settings.AutoStart = ReadNumber(ini, Key::AutoStart, 0) == 1;
     settings.StationIndex = ReadNumber(ini, Key::StationIndex, defaults.StationIndex);
     settings.StationName = Read(ini, Key::StationName, defaults.StationName);
+    settings.StationNameStored = ini.Contains(Stored(Key::StationName).section,
+                                              Stored(Key::StationName).name) ||
+                                 !ini.Contains(Stored(Key::StationIndex).section,
+                                               Stored(Key::StationIndex).name);
     return settings;
 }
 

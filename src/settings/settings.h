@@ -24,6 +24,9 @@ struct Settings {
     bool AutoStart = false;          // stored as 1; any other digit reads as off
     std::int32_t StationIndex = -1;  // position in the city list; -1 none
     std::u16string StationName{DefaultStationName};
+    // False when the file gives the station's place without its name, as an
+    // administrator's defaults may: the name is then the city list's.
+    bool StationNameStored = true;
     // Set by ReadSettings when the stored password cannot be unprotected (a lost key,
     // another user's file). WriteSettings then keeps the stored value as long as
     // ProxyPassword is empty, so that it is not erased unasked.

@@ -57,6 +57,13 @@ std::string ResolveStationCode(std::int32_t stationIndex, const std::filesystem:
     return CodeAt(*list, position);
 }
 
+std::u16string ResolveStationName(std::int32_t stationIndex, const std::filesystem::path& path) {
+    const std::int32_t position = stationIndex == -1 ? DefaultStationIndex : stationIndex;
+    const auto list = LoadCityList(path);
+    if (!list) return std::u16string(DefaultStationName);
+    return NameAt(*list, position);
+}
+
 StationChoices LoadStationChoices(std::int32_t storedIndex, const std::filesystem::path& path) {
     StationChoices choices;
     const auto list = LoadCityList(path);

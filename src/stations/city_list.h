@@ -37,6 +37,8 @@ std::string CodeAt(const CityList& list, std::int32_t position);
 // The code sent to the service for a stored index: -1 stands for entry 633 and a
 // missing file gives the default station.
 std::string ResolveStationCode(std::int32_t stationIndex, const std::filesystem::path& path);
+// The name the city list gives that station; the default station's without a list.
+std::u16string ResolveStationName(std::int32_t stationIndex, const std::filesystem::path& path);
 
 // What the settings dialog offers: every name in file order and the selected row
 // (-1 none), or, when the file is missing, the single default station selected.

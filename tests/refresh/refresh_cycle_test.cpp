@@ -152,6 +152,16 @@ TEST_F(RefreshCycleTest, AnotherStationNeverGetsTheOfficialText) {
     EXPECT_EQ(view.labels[0].substr(0, 14), u"Пн, 14 марта: ");
 }
 
+// An administrator's defaults may give the station's place alone; its name is then
+// the city list's, not the default station's.
+TEST_F(RefreshCycleTest, AStationGivenWithoutItsNameIsNamedByTheCityList) {
+    WriteFile(files.cityList, "27612;\xcc\xee\xf1\xea\xe2\xe0\r\n26063;Spb\r\n");
+    WriteFile(files.settings, "[pr]\r\nstan=1\r\n");
+    Run();
+    EXPECT_EQ(server.Targets().back(), "/rppr.php?itu&s=26063");
+    EXPECT_EQ(view.station, u"Spb");
+}
+
 TEST_F(RefreshCycleTest, AnUnreadableCityListEndsTheCycleBeforeAnyDownload) {
     std::filesystem::create_directory(files.cityList);
     EXPECT_THROW(Run(), CityListReadError);
