@@ -39,6 +39,10 @@ std::u16string Read(const IniFile& ini, Key key, std::u16string_view fallback) {
     return ini.ReadString(Stored(key).section, Stored(key).name, fallback);
 }
 
+bool Has(const IniFile& ini, Key key) {
+    return ini.Contains(Stored(key).section, Stored(key).name);
+}
+
 std::int32_t ReadNumber(const IniFile& ini, Key key, std::int32_t fallback) {
     return ini.ReadInteger(Stored(key).section, Stored(key).name, fallback);
 }
@@ -71,10 +75,7 @@ Settings ReadSettings(const std::filesystem::path& iniPath,
     settings.AutoStart = ReadNumber(ini, Key::AutoStart, 0) == 1;
     settings.StationIndex = ReadNumber(ini, Key::StationIndex, defaults.StationIndex);
     settings.StationName = Read(ini, Key::StationName, defaults.StationName);
-    settings.StationNameStored = ini.Contains(Stored(Key::StationName).section,
-                                              Stored(Key::StationName).name) ||
-                                 !ini.Contains(Stored(Key::StationIndex).section,
-                                               Stored(Key::StationIndex).name);
+    settings.StationNameStored = Has(ini, Key::StationName) || !Has(ini, Key::StationIndex);
     return settings;
 }
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/file_locations.h"
 #include "platform/file_io.h"
+#include "platform/file_locations.h"
 #include "settings/settings.h"
 
 namespace {
