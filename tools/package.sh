@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian packages velmaro and velmaro-forecast-service and their -dbgsym
 # packages with dpkg-buildpackage from the source package in debian/, into
-# build/package/; or, with "windows", the Windows installer from the mingw-gui
-# cross-build.
+# build/package/; or, with "windows", the Windows packages from the mingw-gui
+# cross-build: the user's installer and the MSI for all users of a machine.
 #   tools/package.sh [windows]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +13,8 @@ if [[ "${1:-}" == windows ]]; then
   tools/windows/mingw-dependencies.sh build/mingw-gui/mingw-deps/prefix
   cmake --preset mingw-gui >/dev/null
   cmake --build --preset mingw-gui -j "$(nproc)" --target velmaro velmaro-forecast-service
-  exec tools/windows/installer.sh build/mingw-gui build/package
+  tools/windows/installer.sh build/mingw-gui build/package
+  exec tools/windows/machine-package.sh build/mingw-gui build/package
 fi
 tools/lib/ensure-packages.sh
 tools/lib/ensure-packages.sh tools/packages/package.txt

@@ -8,6 +8,9 @@ INSERT INTO `IniFile` (`IniFile`, `FileName`, `DirProperty`, `Section`, `Key`, `
 INSERT INTO `IniFile` (`IniFile`, `FileName`, `DirProperty`, `Section`, `Key`, `Value`, `Action`, `Component_`) VALUES ('IniProxyHost', 'VIdorod.ini', 'INSTALLDIR', 'settings', 'proxy', '[PROXYHOST]', 0, 'DefaultProxyHost')
 INSERT INTO `IniFile` (`IniFile`, `FileName`, `DirProperty`, `Section`, `Key`, `Value`, `Action`, `Component_`) VALUES ('IniProxyPort', 'VIdorod.ini', 'INSTALLDIR', 'settings', 'pport', '[PROXYPORT]', 0, 'DefaultProxyPort')
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('RemoveIniValues', '', 3100)
+-- The file itself, which the removal of its lines leaves with its empty sections; the
+-- users' own settings are in their %APPDATA% and stay.
+INSERT INTO `RemoveFile` (`FileKey`, `Component_`, `FileName`, `DirProperty`, `InstallMode`) VALUES ('RemoveDefaults', 'ServiceRun', 'VIdorod.ini', 'INSTALLDIR', 2)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('WriteIniValues', '', 5100)
 UPDATE `Component` SET `Condition` = 'STATION' WHERE `Component` = 'DefaultStation'
 UPDATE `Component` SET `Condition` = 'CONNECTION' WHERE `Component` = 'DefaultConnection'
