@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -38,6 +39,10 @@ public:
         char name[] = "/tmp/velmaro-service-bench-XXXXXX";
         const int fd = mkstemp(name);
         log_ = name;
+        // The kept forecasts in a folder of the run's, never the user's cache.
+        char kept[] = "/tmp/velmaro-service-bench-kept-XXXXXX";
+        kept_ = mkdtemp(kept);
+        arguments.insert(arguments.end(), {"--cache-dir", kept_});
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
@@ -59,12 +64,15 @@ public:
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
         unlink(log_.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(kept_, ignored);
     }
     const std::string& Base() const { return base_; }
 
 private:
     pid_t pid_ = -1;
     std::string log_;
+    std::string kept_;
     std::string base_;
 };
 

@@ -43,6 +43,7 @@ std::shared_ptr<ForecastCache::Entry> ForecastCache::Touch(const std::string& st
     recency_.push_front(station);
     entry->recency = recency_.begin();
     entries_.emplace(station, entry);
+    if (recall_) Recalled(*entry, station);
     for (auto last = std::prev(recency_.end());
          entries_.size() > capacity_ && last != recency_.begin();) {
         const auto victim = entries_.find(*last);
@@ -54,6 +55,26 @@ std::shared_ptr<ForecastCache::Entry> ForecastCache::Touch(const std::string& st
         last = previous;
     }
     return entry;
+}
+
+// A kept forecast counts as fetched when it was issued: an hour-old one is stale at
+// once for a lifetime of 30 minutes, a minute-old one fresh for 29.
+void ForecastCache::Recalled(Entry& entry, const std::string& station) const {
+    std::optional<ProviderForecast> kept;
+    try {
+        kept = recall_(station);
+    } catch (...) {
+        return;
+    }
+    if (!kept || !kept->issued) return;
+    const auto age =
+        std::max(std::chrono::system_clock::duration::zero(), clock_.wallNow() - *kept->issued);
+    kept->kept = true;
+    entry.forecast = std::make_shared<const ProviderForecast>(std::move(*kept));
+    entry.fetchedAt =
+        clock_.now() -
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::min<std::chrono::system_clock::duration>(age, std::chrono::hours(24 * 365)));
 }
 
 std::chrono::seconds ForecastCache::FreshFor(const Entry& entry) const {
@@ -95,8 +116,10 @@ FetchOutcome ForecastCache::FetchGuarded(const std::string& station) const {
 std::optional<CacheAnswer> ForecastCache::Peek(const std::string& station) {
     const std::lock_guard lock(mutex_);
     const auto found = entries_.find(station);
-    if (found == entries_.end()) return std::nullopt;
-    const Entry& entry = *found->second;
+    if (found == entries_.end() && !recall_) return std::nullopt;
+    // A station first asked for this run may have a fresh kept forecast.
+    const std::shared_ptr<Entry> held = found == entries_.end() ? Touch(station) : found->second;
+    const Entry& entry = *held;
     if (!entry.forecast || clock_.now() - entry.fetchedAt >= lifetime_) return std::nullopt;
     auto usable = Usable(entry.forecast);
     if (!usable) return std::nullopt;

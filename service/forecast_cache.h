@@ -69,6 +69,9 @@ public:
     // Without one, the request that finds the station cold asks the provider itself.
     using Runner = std::function<bool(std::function<void()>)>;
 
+    // The forecast kept for a station by an earlier run, with its `issued` time.
+    using Recall = std::function<std::optional<ProviderForecast>(const std::string& station)>;
+
     static constexpr std::chrono::seconds kRetryAfterFailure{60};
     static constexpr std::size_t kDefaultCapacity = 4096;
 
@@ -87,6 +90,12 @@ public:
     // The fresh forecast of the station, when there is one, without waiting.
     std::optional<CacheAnswer> Peek(const std::string& station);
 
+    // Where a station's forecast is looked for the first time this run asks for it: a
+    // kept one counts as fetched when it was, fresh for what is left of the lifetime
+    // and served while the provider fails as long as it has three days from the
+    // station's today. Set before the first request.
+    void RecallWith(Recall recall) { recall_ = std::move(recall); }
+
     std::size_t Size() const;
 
 private:
@@ -103,6 +112,7 @@ private:
     };
 
     std::shared_ptr<Entry> Touch(const std::string& station);
+    void Recalled(Entry& entry, const std::string& station) const;
     std::chrono::seconds FreshFor(const Entry& entry) const;
     std::shared_ptr<const ProviderForecast> Usable(
         const std::shared_ptr<const ProviderForecast>& forecast) const;
@@ -114,6 +124,7 @@ private:
     std::size_t capacity_;
     CacheClock clock_;
     Runner run_;
+    Recall recall_;
     mutable std::mutex mutex_;
     std::condition_variable fetched_;
     std::unordered_map<std::string, std::shared_ptr<Entry>> entries_;

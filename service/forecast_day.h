@@ -35,6 +35,7 @@ struct ProviderForecast {
     std::vector<ForecastDay> days;                   // the station's today first
     int utcOffsetSeconds = 0;                        // the station's time zone
     std::optional<std::chrono::sys_seconds> issued;  // when it came, set by the cache
+    bool kept = false;  // read back from the kept files after a restart
 };
 
 // Who the data came from, shown at the foot of the week page.

@@ -6,7 +6,9 @@
 
 #include "forecast_cache.h"
 #include "forecast_generator.h"
+#include "kept_forecasts.h"
 #include "open_meteo.h"
+#include "platform/file_io.h"
 #include "upstream_client.h"
 #include "worker_pool.h"
 
@@ -44,6 +46,9 @@ private:
     StationLocations stations_;
 };
 
+// The provider's name in the kept files.
+constexpr const char* kProviderName = "open-meteo";
+
 // The attribution the provider's licence asks for.
 DataCredit OpenMeteoCredit() {
     return {"Данные о погоде: Open-Meteo.com", "https://open-meteo.com/", "CC BY 4.0",
@@ -61,10 +66,13 @@ public:
           budget_(access.callsPerMinute, access.callsPerDay),
           proxies_(std::move(access.proxies)),
           client_(std::move(access.upstream), std::move(access.caFile)),
+          kept_(std::move(access.keptFolder), kProviderName),
           cache_(
               access.cacheLifetime, [this](const std::string& station) { return Fetch(station); },
               ForecastCache::kDefaultCapacity, CacheClock{},
-              [this](std::function<void()> work) { return fetchers_.Submit(std::move(work)); }) {}
+              [this](std::function<void()> work) { return fetchers_.Submit(std::move(work)); }) {
+        cache_.RecallWith([this](const std::string& station) { return kept_.Recall(station); });
+    }
 
     // Upstream requests still running end at once, as failures.
     ~OpenMeteoSource() override { client_.Cancel(); }
@@ -106,6 +114,12 @@ private:
             if (!answer.fetched->error.empty()) note += " (" + answer.fetched->error + ")";
         }
         if (!answer.waiting.empty()) note += " (" + answer.waiting + ")";
+        if (answer.forecast && answer.use != CacheUse::Miss && answer.forecast->issued)
+            note += std::string(answer.forecast->kept ? " kept" : "") + " age=" +
+                    std::to_string(std::chrono::duration_cast<std::chrono::minutes>(
+                                       std::chrono::system_clock::now() - *answer.forecast->issued)
+                                       .count()) +
+                    "min";
         if (answer.forecast)
             return {answer.forecast->days,
                     {OpenMeteoCredit(), answer.forecast->issued, answer.forecast->utcOffsetSeconds},
@@ -139,9 +153,23 @@ private:
         const UpstreamAnswer answer = client_.Get(query, proxy);
         FetchOutcome outcome = Understood(answer);
         outcome.upstream.via = proxy.Via(client_.Base());
+        if (outcome.forecast) Keep(station, *outcome.forecast);
         metrics_.CountProviderCall(!outcome.forecast, answer.took);
         if (answer.proxyRefusedLogin) metrics_.CountProxyLoginRefused();
         return outcome;
+    }
+
+    // On disk for a restart without the provider; one line when that cannot be.
+    void Keep(const std::string& station, ProviderForecast forecast) {
+        if (kept_.Folder().empty()) return;
+        forecast.issued =
+            std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+        if (kept_.Keep(station, forecast)) {
+            keepFailed_ = false;
+        } else if (!keepFailed_.exchange(true)) {
+            say_("cannot keep forecasts in " + PathText(kept_.Folder()) +
+                 ": a restart without the provider will have none");
+        }
     }
 
     static FetchOutcome Understood(const UpstreamAnswer& answer) {
@@ -180,6 +208,8 @@ private:
     std::mutex wayOutMutex_;
     std::string wayOut_ = WayOutStamp(proxies_);
     UpstreamClient client_;
+    KeptForecasts kept_;
+    std::atomic<bool> keepFailed_{false};
     ForecastCache cache_;
     // Last, so that it stops (and waits for the requests it runs) before the rest goes.
     WorkerPool fetchers_{kUpstreamRequestsAtOnce, ForecastCache::kDefaultCapacity};

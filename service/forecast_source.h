@@ -55,6 +55,8 @@ struct OpenMeteoAccess {
     int callsPerDay = UpstreamBudget::kDefaultPerDay;
     ProxySources proxies;
     std::filesystem::path caFile;  // certificates to trust instead of the system's
+    // Where each station's last usable forecast is kept across restarts; empty: nowhere.
+    std::filesystem::path keptFolder;
 };
 
 // Real forecasts from Open-Meteo, cached per station, within the upstream budget.

@@ -134,6 +134,8 @@ constexpr Option kOptions[] = {
      "real forecasts from Open-Meteo, or generated ones for tests and demos"},
     {"--upstream", "URL", SetUpstream, "the provider's address (a mirror, a test's stand-in)"},
     {"--cache-minutes", "N", SetCacheMinutes, "how long a station's forecast is kept, in minutes"},
+    {"--cache-dir", "DIR", SetFile<&ServiceOptions::cacheDir>,
+     "where the last forecasts are kept across restarts (default: the user's cache folder)"},
     {"--upstream-per-minute", "N", SetCalls<&ServiceOptions::upstreamPerMinute>,
      "provider calls a minute at most"},
     {"--upstream-per-day", "N", SetCalls<&ServiceOptions::upstreamPerDay>,

@@ -39,6 +39,9 @@ struct ServiceOptions {
     // is missing. The user's own service finds the program's when none is named.
     std::filesystem::path settings;
     std::filesystem::path settingsDefaults;
+    // Where each station's last forecast is kept across restarts; empty: the user's
+    // cache folder.
+    std::filesystem::path cacheDir;
 };
 
 // The file that gives options to a service that the program starts, beside the

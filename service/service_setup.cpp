@@ -147,7 +147,8 @@ ForecastSupply MakeForecastSupply(const ServiceOptions& options, ServiceMetrics&
     supply.source = MakeOpenMeteoSource(
         std::move(stations),
         {upstream, key, std::chrono::minutes(options.cacheMinutes), options.upstreamPerMinute,
-         options.upstreamPerDay, ProxySourcesFor(options), options.caFile},
+         options.upstreamPerDay, ProxySourcesFor(options), options.caFile,
+         options.cacheDir.empty() ? OwnServiceCacheFolder() : options.cacheDir},
         metrics, [&log](const std::string& line) { log.Say(line); });
     supply.description = "forecasts from " + upstream;
     return supply;

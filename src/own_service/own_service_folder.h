@@ -29,4 +29,9 @@ std::filesystem::path OwnServiceLogFile();
 // has no home.
 std::filesystem::path OwnServiceConfigFolder();
 
+// Where a service keeps each station's last forecast across restarts unless told
+// otherwise: velmaro/ in $XDG_CACHE_HOME (~/.cache) on Linux, the local application
+// data's Velmaro\ on Windows. Not made; empty when the user has no home.
+std::filesystem::path OwnServiceCacheFolder();
+
 }  // namespace velmaro

@@ -70,6 +70,16 @@ std::filesystem::path OwnServiceLogFile() {
     return PrivateFolder(state / "velmaro") / "forecast-service.log";
 }
 
+std::filesystem::path OwnServiceCacheFolder() {
+    const std::filesystem::path cache = FromVariable("XDG_CACHE_HOME");
+    if (!cache.empty()) return cache / "velmaro";
+    try {
+        return UserHomeDirectory() / ".cache" / "velmaro";
+    } catch (const UserConfigDirectoryError&) {
+        return {};
+    }
+}
+
 std::filesystem::path OwnServiceConfigFolder() {
     try {
         return UserConfigDirectory() / "velmaro";

@@ -27,6 +27,8 @@ std::filesystem::path OwnServiceFolder() {
 
 std::filesystem::path OwnServiceLogFile() { return OwnServiceFolder() / "forecast-service.log"; }
 
+std::filesystem::path OwnServiceCacheFolder() { return OwnServiceConfigFolder(); }
+
 std::filesystem::path OwnServiceConfigFolder() {
     try {
         return LocalVelmaroFolder();

@@ -121,7 +121,9 @@ TEST_F(OwnServiceStartTest, EveryStartOfTheUserFindsTheLockOfTheFirst) {
         std::vector<std::string> options;
     } starts[] = {
         {{"XDG_RUNTIME_DIR=" + elsewhere.string()}, {}},
-        {{"-u", "XDG_RUNTIME_DIR", "-u", "XDG_STATE_HOME", "-u", "XDG_CONFIG_HOME"}, {}},
+        {{"-u", "XDG_RUNTIME_DIR", "-u", "XDG_STATE_HOME", "-u", "XDG_CONFIG_HOME", "-u",
+          "XDG_CACHE_HOME"},
+         {}},
         {{}, {"--proxy", "http://alice@127.0.0.1:9", "--proxy-password-file", fifo.string()}}};
     for (const auto& [environment, options] : starts) {
         std::vector<std::string> command = {"env"};

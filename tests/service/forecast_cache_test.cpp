@@ -231,5 +231,67 @@ TEST_F(ForecastCacheTest, KeepsAtMostItsCapacityLeastRecentlyAskedLeavingFirst) 
     EXPECT_EQ(fetched, (std::vector<std::string>{"a", "b", "c", "b"}));
 }
 
+// After a restart the first request for a station finds the forecast an earlier run
+// kept: fresh for what is left of its lifetime, and served while the provider fails
+// as long as it has three days from the station's today.
+TEST_F(ForecastCacheTest, AForecastKeptByAnEarlierRunCountsFromWhenItWasFetched) {
+    struct Case {
+        const char* what;
+        minutes age;
+        year_month_day first;
+        bool providerFails;
+        CacheUse use;
+        int fetches;
+        std::optional<year_month_day> served;  // the first day served
+    };
+    const year_month_day today = year{2026} / December / 17;
+    const year_month_day yesterday = year{2026} / December / 16;
+    const Case cases[] = {
+        {"fresh: no provider call", 10min, today, false, CacheUse::Hit, 0, today},
+        {"older than the lifetime: asked anew", 60min, today, false, CacheUse::Miss, 1, today},
+        {"provider down: the kept one, from today on", 20h, yesterday, true, CacheUse::Stale, 1,
+         today},
+        {"provider down, fewer than three days left", 30h, year{2026} / December / 15, true,
+         CacheUse::None, 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fetches = 0;
+        providerFails = c.providerFails;
+        dayCount = 3;
+        ForecastCache cache = MakeCache();
+        cache.RecallWith([&](const std::string& station) -> std::optional<ProviderForecast> {
+            if (station != "27612") return std::nullopt;
+            ProviderForecast kept = Forecast(c.first, 4);
+            kept.issued = floor<seconds>(wallNow - c.age);
+            return kept;
+        });
+        const CacheAnswer answer = cache.Get("27612");
+        EXPECT_EQ(answer.use, c.use);
+        EXPECT_EQ(fetches, c.fetches);
+        if (c.served) {
+            ASSERT_NE(answer.forecast, nullptr);
+            EXPECT_EQ(answer.forecast->days.front().date, *c.served);
+            EXPECT_EQ(answer.forecast->kept, c.use != CacheUse::Miss);
+        } else {
+            EXPECT_EQ(answer.forecast, nullptr);
+        }
+    }
+}
+
+TEST_F(ForecastCacheTest, PeekFindsAFreshKeptForecastOfAStationNotYetAskedFor) {
+    ForecastCache cache = MakeCache();
+    cache.RecallWith([&](const std::string&) -> std::optional<ProviderForecast> {
+        ProviderForecast kept = Forecast(firstDay, 3);
+        kept.issued = floor<seconds>(wallNow - 5min);
+        return kept;
+    });
+    const auto answer = cache.Peek("27612");
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->use, CacheUse::Hit);
+    EXPECT_EQ(answer->freshFor, 25min);
+    EXPECT_EQ(fetches, 0);
+}
+
 }  // namespace
 }  // namespace velmaro::service

@@ -264,6 +264,39 @@ TEST_F(ForecastGatewayTest, AFailingProviderKeepsTheCachedForecast) {
     EXPECT_EQ(upstreamRequests, 2);
 }
 
+// A laptop restarted without network: the service's memory is empty, the provider out
+// of reach, and the forecast kept by the run before is served from today on.
+TEST_F(ForecastGatewayTest, ARestartWithoutTheProviderServesWhatTheRunBeforeKept) {
+    Start("0");
+    const auto before = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->status, 200);
+    const auto kept = Root() / "home" / ".cache" / "velmaro" / "forecast-27612.kept";
+    ASSERT_TRUE(std::filesystem::exists(kept));
+    service_.reset();
+
+    failAll = true;
+    Start("0");
+    const auto after = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
+    EXPECT_EQ(after->body, before->body);
+    const std::string line = service_->NextLine();
+    EXPECT_NE(line.find("cache=stale upstream=500"), std::string::npos) << line;
+    EXPECT_NE(line.find(" kept age=0min"), std::string::npos) << line;
+    const auto page = Get("/forecasts5000/27612");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("Прогноз получен"), std::string::npos);
+
+    // A damaged file is no forecast: the program is told that there is none.
+    service_.reset();
+    WriteFile(kept, ReadBytes(kept)->substr(0, 120));
+    Start("0");
+    const auto damaged = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(damaged->status, 503);
+}
+
 TEST_F(ForecastGatewayTest, WithNothingCachedAFailingProviderIsReportedAsUnreachableInTime) {
     Start();
     std::vector<std::thread> clients;

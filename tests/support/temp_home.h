@@ -61,6 +61,7 @@ private:
         return {{"HOME", (root_ / "home").string()},
                 {"XDG_CONFIG_HOME", ConfigHome().string()},
                 {"XDG_STATE_HOME", StateHome().string()},
+                {"XDG_CACHE_HOME", (root_ / "home" / ".cache").string()},
                 {"XDG_RUNTIME_DIR", RuntimeDir().string()}};
     }
 

@@ -92,7 +92,7 @@ grep -q "deb-systemd-helper --user enable 'velmaro-forecast-service.service'" <<
 cat >"$work/run-installed.sh" <<RUN
 set -euo pipefail
 ip link set lo up
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.state" \
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.state" XDG_CACHE_HOME="$work/home/.cache" \
   XDG_RUNTIME_DIR="$work/runtime"
 "$work/root/usr/lib/velmaro/velmaro-forecast-service" --provider generated >"$work/service.log" 2>&1 &
 for _ in \$(seq 50); do grep -q listening "$work/service.log" && break; sleep 0.1; done

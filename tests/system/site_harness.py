@@ -146,6 +146,7 @@ class Site:
             else:
                 command.append(word.replace("@VELMARO_SERVICE_BINARY@",
                                             f"{self.bin_dir}/velmaro-forecast-service")
+                               .replace("%C", f"{self.work}/cache")
                                .replace("%i", address).replace("8766", str(self.service_port)))
         return command
 
@@ -160,6 +161,10 @@ class Site:
         self.services[address] = process
         wait_for(f"the service on {address}", 10,
                  lambda: self.log(address).count("listening on") > started_before)
+
+    def forget_kept(self, address):
+        """What the copy on `address` kept on disk for its restarts."""
+        shutil.rmtree(f"{self.work}/cache/velmaro-forecast-service/{address}", ignore_errors=True)
 
     def log(self, address):
         with open(f"{self.work}/service-{address}.log", errors="replace") as log:

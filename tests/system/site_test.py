@@ -238,9 +238,10 @@ def an_outage_of_the_provider(site):
     """The provider down: the forecasts the services hold are still served through the
     front, while stations none holds get 503. nginx must not take those 503s for
     failures of the copies and leave them all alone."""
-    for address in SERVICES:  # with empty caches
+    for address in SERVICES:  # with empty caches, the kept forecasts gone too
         site.services[address].terminate()
         site.services[address].wait()
+        site.forget_kept(address)
         site.start_service(address)
     codes = sorted(site.places)
     held, fresh = codes[:40], codes[40:80]

@@ -79,7 +79,7 @@ def start_service(bin_dir, source_dir, work, port, *options):
     service = subprocess.Popen(
         [f"{bin_dir}/velmaro-forecast-service", "--port", str(port), "--stations",
          f"{source_dir}/assets/stations.csv", "--city-list", f"{source_dir}/assets/mclist.dat",
-         *options], stdout=log, stderr=subprocess.STDOUT)
+         "--cache-dir", f"{work}/kept-{port}", *options], stdout=log, stderr=subprocess.STDOUT)
     wait_for("the service", 10,
              lambda: "listening on" in open(f"{work}/service-{port}.log").read())
     return service

@@ -64,7 +64,7 @@ start_service() {
   (cd "$work" && wine "./$(basename "$service")" --port 0 --provider open-meteo \
     --upstream https://provider.velmaro.test:$provider_port --ca-file "$(windows_path "$work/provider.pem")" \
     --proxy "http://alice@127.0.0.1:$squid_port" --proxy-password-file "$(windows_path "$work/$name.pw")" \
-    --city-list mclist.dat --stations stations.csv) >"$work/service-$name.log" 2>&1 &
+    --city-list mclist.dat --stations stations.csv --cache-dir "kept-$name") >"$work/service-$name.log" 2>&1 &
   pids+=($!)
   wait_for 60 grep -qs listening "$work/service-$name.log" || fail "the $name service did not start"
   base=$(sed -n 's/^listening on \([^ ]*\).*/\1/p' "$work/service-$name.log" | head -n 1)

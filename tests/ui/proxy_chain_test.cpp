@@ -80,6 +80,7 @@ private slots:
         for (const auto& [name, folder] : {std::pair{"HOME", ""},
                                            {"XDG_CONFIG_HOME", "/.config"},
                                            {"XDG_STATE_HOME", "/.state"},
+                                           {"XDG_CACHE_HOME", "/.cache"},
                                            {"XDG_RUNTIME_DIR", "/runtime"}}) {
             qputenv(name, (home->path() + folder).toUtf8());
         }

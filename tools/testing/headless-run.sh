@@ -34,7 +34,7 @@ provider=${VELMARO_PROVIDER:-open-meteo}
   echo "provider = $provider"
   [[ -z "${VELMARO_UPSTREAM:-}" ]] || echo "upstream = $VELMARO_UPSTREAM"
 } >"$work/program/velmaro-forecast-service.conf"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.state" \
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.state" XDG_CACHE_HOME="$work/home/.cache" \
   XDG_RUNTIME_DIR="$work/runtime"
 unset VELMARO_TEST_SERVICE_BASE
 service_log="$XDG_STATE_HOME/velmaro/forecast-service.log"
