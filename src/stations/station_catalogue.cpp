@@ -19,6 +19,18 @@ bool ParseNumber(std::string_view text, double& value) {
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
+// Whole minutes within the time zones there are.
+bool ParseOffset(std::string_view text, std::optional<int>& minutes) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < -12 * 60 ||
+        value > 14 * 60)
+        return false;
+    minutes = value;
+    return true;
+}
+
 }  // namespace
 
 StationLocations LoadStationLocations(const std::filesystem::path& path) {
@@ -35,15 +47,16 @@ StationLocations LoadStationLocations(const std::filesystem::path& path) {
         if (number == 1 || line.empty()) continue;  // the header names the columns
         SplitFields(parts, ",", std::string(line));
         StationLocation location;
-        const bool valid = parts.Count == 4 && !parts.Items[0].empty() &&
+        const bool valid = (parts.Count == 4 || parts.Count == 5) && !parts.Items[0].empty() &&
                            ParseNumber(parts.Items[1], location.latitude) &&
                            ParseNumber(parts.Items[2], location.longitude) &&
                            ParseNumber(parts.Items[3], location.altitude) &&
                            location.latitude >= -90 && location.latitude <= 90 &&
-                           location.longitude >= -180 && location.longitude <= 180;
+                           location.longitude >= -180 && location.longitude <= 180 &&
+                           (parts.Count == 4 || ParseOffset(parts.Items[4], location.utcOffsetMinutes));
         if (!valid) {
             throw std::runtime_error("line " + std::to_string(number) + " of " + PathText(path) +
-                                     " is not \"code,latitude,longitude,altitude\"");
+                                     " is not \"code,latitude,longitude,altitude[,utc_offset_minutes]\"");
         }
         stations.insert_or_assign(parts.Items[0], location);
     }

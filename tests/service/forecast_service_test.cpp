@@ -1,5 +1,7 @@
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -65,7 +67,26 @@ TEST(StationCatalogue, ReadsTheShippedFileAndRefusesMalformedLines) {
     EXPECT_DOUBLE_EQ(stations.at("27612").latitude, 55.83);
     EXPECT_DOUBLE_EQ(stations.at("27612").longitude, 37.62);
     EXPECT_DOUBLE_EQ(stations.at("27612").altitude, 156);
+    EXPECT_EQ(stations.at("27612").utcOffsetMinutes, 180);
+    EXPECT_EQ(stations.at("32540").utcOffsetMinutes, 720);
     EXPECT_THROW(LoadStationLocations("/nonexistent/stations.csv"), std::runtime_error);
+}
+
+// An operator's own file may have four columns; a fifth is the offset from UTC.
+TEST(StationCatalogue, TakesTheOffsetFromUtcWhereALineGivesOne) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("velmaro-stations-" + std::to_string(std::random_device()()) + ".csv");
+    const auto read = [&](const std::string& line) {
+        std::ofstream(file, std::ios::binary) << "code,latitude,longitude,altitude\n" << line << "\n";
+        return LoadStationLocations(file);
+    };
+    EXPECT_EQ(read("27612,55.83,37.62,156").at("27612").utcOffsetMinutes, std::nullopt);
+    EXPECT_EQ(read("27612,55.83,37.62,156,180").at("27612").utcOffsetMinutes, 180);
+    EXPECT_EQ(read("10001,1,-150,0,-600").at("10001").utcOffsetMinutes, -600);
+    for (const char* bad : {"27612,55.83,37.62,156,", "27612,55.83,37.62,156,3h",
+                            "27612,55.83,37.62,156,900", "27612,55.83,37.62,156,180,1"})
+        EXPECT_THROW(read(bad), std::runtime_error) << bad;
+    std::filesystem::remove(file);
 }
 
 // A calm day has no wind direction, in the official text and on the week page.

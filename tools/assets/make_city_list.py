@@ -21,6 +21,7 @@ once get their region in parentheses. Output: Windows-1251, CR LF, "code;name".
 The stations file gives the forecast service each listed station's position, from
 the catalogue's ШИР, ДОЛ and ВЫС columns: UTF-8, LF, a header line, then
 "code,latitude,longitude,altitude" in the order of the city list.
+tools/assets/add_station_time_zones.py then adds each station's offset from UTC.
 """
 import csv
 import datetime
