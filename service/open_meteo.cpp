@@ -8,7 +8,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "json_member.h"
 #include "protocol/conditions.h"
+#include "reading_ranges.h"
 
 namespace velmaro::service {
 namespace {
@@ -16,7 +18,6 @@ namespace {
 using nlohmann::json;
 
 constexpr double kMmHgPerHectopascal = 0.750062;
-constexpr std::int32_t kBlizzardWind = 15;  // m/s: snow with this wind is a blizzard
 constexpr std::int32_t kOtherwise = kCloudyNoMuchPrecipitation;
 
 std::string Number(double value) {
@@ -25,20 +26,6 @@ std::string Number(double value) {
     return std::string(text, result.ptr);
 }
 
-// What each value may be, in the units asked for: the Earth's records with a margin
-// (-89.2 to 56.7 °C; 113 m/s; 870 hPa at sea level, a third of that on the highest
-// summits, 1084 at most), and what the units allow.
-struct Range {
-    double low;
-    double high;
-    bool whole = false;  // a code, not a measure
-};
-constexpr Range kWeatherCodes{0, 99, true};
-constexpr Range kTemperatures{-100, 70};
-constexpr Range kWindSpeeds{0, 150};
-constexpr Range kDirections{0, 360};
-constexpr Range kPressures{300, 1100};
-constexpr Range kChances{0, 100};
 // Time zones reach from UTC-12 to UTC+14; ±18 h is what ISO 8601 allows.
 constexpr int kLargestOffsetSeconds = 18 * 3600;
 // The years a date of the program can be: its date functions take 1 to 9999.
@@ -57,9 +44,7 @@ Reading NumberAt(const json& values, std::size_t index, Range range) {
     if (!values.is_array() || index >= values.size() || values[index].is_null()) return {};
     if (!values[index].is_number()) return {Reading::Bad};
     const double value = values[index].get<double>();
-    if (!std::isfinite(value) || value < range.low || value > range.high ||
-        (range.whole && value != std::floor(value)))
-        return {Reading::Bad};
+    if (!InRange(value, range)) return {Reading::Bad};
     return {Reading::Value, value};
 }
 
@@ -73,13 +58,6 @@ std::optional<int> OffsetSeconds(const json& offset) {
 }
 
 std::int32_t Rounded(double value) { return static_cast<std::int32_t>(std::lround(value)); }
-
-const json& Member(const json& object, const char* name) {
-    static const json kNull;
-    if (!object.is_object()) return kNull;
-    const auto found = object.find(name);
-    return found != object.end() ? *found : kNull;
-}
 
 bool IsSnow(int wmoCode) {
     return (wmoCode >= 71 && wmoCode <= 77) || wmoCode == 85 || wmoCode == 86;

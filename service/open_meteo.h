@@ -12,6 +12,9 @@
 
 namespace velmaro::service {
 
+// Snow with a wind of this many m/s is a blizzard, whoever forecasts it.
+inline constexpr std::int32_t kBlizzardWind = 15;
+
 // The forecast request for one station, to be appended to the provider's base address.
 std::string OpenMeteoQuery(const StationLocation& station);
 
