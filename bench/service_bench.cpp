@@ -168,7 +168,8 @@ int main(int argc, char** argv) {
                 perClient);
     {
         Service gateway({service, "--port", "0", "--city-list", cityList, "--stations", stations,
-                         "--upstream", "http://127.0.0.1:" + std::to_string(providerPort)});
+                         "--provider", "open-meteo", "--upstream",
+                         "http://127.0.0.1:" + std::to_string(providerPort)});
         Print("open-meteo (cached)", Measure(gateway.Base(), perClient));
     }
     {

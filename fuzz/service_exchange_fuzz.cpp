@@ -114,16 +114,20 @@ struct Service {
         velmaro::StationLocations stations;
         for (std::size_t i = 0; i < kStations.size(); ++i)
             stations[kStations[i]] = {50.0 + double(i), 30.0, 100};
-        velmaro::service::OpenMeteoAccess access;
+        velmaro::service::ProviderAccess access;
         access.upstream = "http://127.0.0.1:" + std::to_string(provider.port);
-        access.cacheLifetime = kCacheLifetime;
         access.proxies.system = [](const std::string&) {
             velmaro::service::UpstreamProxy direct;
             direct.kind = velmaro::service::UpstreamProxy::Kind::Direct;
             return direct;
         };
-        source = velmaro::service::MakeOpenMeteoSource(std::move(stations), access, metrics,
-                                                       [](const std::string&) {});
+        std::vector<std::unique_ptr<velmaro::service::ForecastProvider>> providers;
+        providers.push_back(
+            velmaro::service::MakeOpenMeteoProvider(access, metrics, [](const std::string&) {}));
+        // Nothing kept on disk: each run starts from what the provider says.
+        source = velmaro::service::MakeProviderSource(std::move(stations), std::move(providers),
+                                                      kCacheLifetime, {}, access.proxies, metrics,
+                                                      [](const std::string&) {});
         for (const std::string& code : kStations) names[code] = "Station " + code;
         routes = std::make_unique<velmaro::service::ForecastRoutes>(*source, names, waits);
         server = std::make_unique<HttpServer>(

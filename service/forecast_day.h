@@ -35,7 +35,8 @@ struct ProviderForecast {
     std::vector<ForecastDay> days;                   // the station's today first
     int utcOffsetSeconds = 0;                        // the station's time zone
     std::optional<std::chrono::sys_seconds> issued;  // when it came, set by the cache
-    bool kept = false;  // read back from the kept files after a restart
+    bool kept = false;     // read back from the kept files after a restart
+    std::string provider;  // the name of the provider that gave it
 };
 
 // Who the data came from, shown at the foot of the week page.
@@ -44,6 +45,7 @@ struct DataCredit {
     std::string link;
     std::string licence;
     std::string licenceLink;
+    std::string changes;  // what the service changed in the data, as the licence asks
 };
 
 // Where a forecast comes from, for the week page.

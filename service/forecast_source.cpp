@@ -7,9 +7,7 @@
 #include "forecast_cache.h"
 #include "forecast_generator.h"
 #include "kept_forecasts.h"
-#include "open_meteo.h"
 #include "platform/file_io.h"
-#include "upstream_client.h"
 #include "worker_pool.h"
 
 namespace velmaro::service {
@@ -46,36 +44,52 @@ private:
     StationLocations stations_;
 };
 
-// The provider's name in the kept files.
-constexpr const char* kProviderName = "open-meteo";
+}  // namespace
 
-// The attribution the provider's licence asks for.
-DataCredit OpenMeteoCredit() {
-    return {"Данные о погоде: Open-Meteo.com", "https://open-meteo.com/", "CC BY 4.0",
-            "https://creativecommons.org/licenses/by/4.0/"};
+DataCredit CreditOf(std::string_view provider) {
+    if (provider == kMetNorway)
+        return {"Данные о погоде: MET Norway (Норвежский метеорологический институт)",
+                "https://api.met.no/", "CC BY 4.0", "https://creativecommons.org/licenses/by/4.0/",
+                "дни взяты по времени станции из часов прогноза, символы погоды заменены "
+                "описаниями, давление приведено от уровня моря к высоте станции и пересчитано "
+                "из гПа в мм рт. ст., температура и ветер округлены, давление взято ближе всего "
+                "к 03:00 и 15:00 по времени станции."};
+    if (provider == kOpenMeteo)
+        return {"Данные о погоде: Open-Meteo.com", "https://open-meteo.com/", "CC BY 4.0",
+                "https://creativecommons.org/licenses/by/4.0/",
+                "давление пересчитано из гПа в мм рт. ст., коды погоды ВМО заменены описаниями, "
+                "температура и ветер округлены, давление взято в 03:00 и 15:00 по времени "
+                "станции."};
+    return {};
 }
 
-class OpenMeteoSource : public ForecastSource {
+namespace {
+
+// Each station's forecast from the first provider that has a usable one.
+class ProviderSource : public ForecastSource {
 public:
-    OpenMeteoSource(StationLocations stations, OpenMeteoAccess access, ServiceMetrics& metrics,
-                    std::function<void(const std::string&)> say)
+    ProviderSource(StationLocations stations,
+                   std::vector<std::unique_ptr<ForecastProvider>> providers,
+                   std::chrono::minutes cacheLifetime, std::filesystem::path keptFolder,
+                   ProxySources proxies, ServiceMetrics& metrics,
+                   std::function<void(const std::string&)> say)
         : stations_(std::move(stations)),
-          apiKey_(std::move(access.apiKey)),
+          providers_(std::move(providers)),
           metrics_(metrics),
           say_(std::move(say)),
-          budget_(access.callsPerMinute, access.callsPerDay),
-          proxies_(std::move(access.proxies)),
-          client_(std::move(access.upstream), std::move(access.caFile)),
-          kept_(std::move(access.keptFolder), kProviderName),
+          proxies_(std::move(proxies)),
+          kept_(std::move(keptFolder), ProviderNames()),
           cache_(
-              access.cacheLifetime, [this](const std::string& station) { return Fetch(station); },
+              cacheLifetime, [this](const std::string& station) { return Fetch(station); },
               ForecastCache::kDefaultCapacity, CacheClock{},
               [this](std::function<void()> work) { return fetchers_.Submit(std::move(work)); }) {
         cache_.RecallWith([this](const std::string& station) { return kept_.Recall(station); });
     }
 
     // Upstream requests still running end at once, as failures.
-    ~OpenMeteoSource() override { client_.Cancel(); }
+    ~ProviderSource() override {
+        for (const auto& provider : providers_) provider->Cancel();
+    }
 
     bool Knows(const std::string& station) const override { return stations_.contains(station); }
 
@@ -102,7 +116,10 @@ public:
         return Served(station, answer);
     }
 
-    std::optional<UpstreamBudget::Left> BudgetLeft() override { return budget_.Remaining(); }
+    // The first provider's, whose budget the operator sets.
+    std::optional<UpstreamBudget::Left> BudgetLeft() override {
+        return providers_.front()->BudgetLeft();
+    }
 
 private:
     static ServedForecast Served(const std::string& station, const CacheAnswer& answer) {
@@ -114,19 +131,26 @@ private:
             if (!answer.fetched->error.empty()) note += " (" + answer.fetched->error + ")";
         }
         if (!answer.waiting.empty()) note += " (" + answer.waiting + ")";
-        if (answer.forecast && answer.use != CacheUse::Miss && answer.forecast->issued)
-            note += std::string(answer.forecast->kept ? " kept" : "") + " age=" +
+        if (!answer.forecast) return {{}, {}, note, !answer.noData};
+        const ProviderForecast& forecast = *answer.forecast;
+        if (!forecast.provider.empty()) note += " provider=" + forecast.provider;
+        if (answer.use != CacheUse::Miss && forecast.issued)
+            note += std::string(forecast.kept ? " kept" : "") + " age=" +
                     std::to_string(std::chrono::duration_cast<std::chrono::minutes>(
-                                       std::chrono::system_clock::now() - *answer.forecast->issued)
+                                       std::chrono::system_clock::now() - *forecast.issued)
                                        .count()) +
                     "min";
-        if (answer.forecast)
-            return {answer.forecast->days,
-                    {OpenMeteoCredit(), answer.forecast->issued, answer.forecast->utcOffsetSeconds},
-                    note,
-                    false,
-                    answer.freshFor};
-        return {{}, {}, note, !answer.noData};
+        return {forecast.days,
+                {CreditOf(forecast.provider), forecast.issued, forecast.utcOffsetSeconds},
+                note,
+                false,
+                answer.freshFor};
+    }
+
+    std::vector<std::string> ProviderNames() const {
+        std::vector<std::string> names;
+        for (const auto& provider : providers_) names.emplace_back(provider->Name());
+        return names;
     }
 
     // Keeps `stamp` as the way out's latest and gives the one it replaces.
@@ -135,31 +159,34 @@ private:
         return std::exchange(wayOut_, stamp);
     }
 
+    // Each provider in turn until one has the station's forecast; the failures of
+    // those before it are told in the log line of the answer.
     FetchOutcome Fetch(const std::string& station) {
-        if (!budget_.Take()) {
-            metrics_.CountOverBudget();
-            // One line when the budget runs out, not one per refused call.
-            if (!overBudget_.exchange(true))
-                say_(
-                    "upstream budget used up: no provider calls "
-                    "until it renews; cached forecasts are served");
-            return {std::nullopt, {0, {}, "over the upstream budget", {}}};
+        const StationLocation& place = stations_.at(station);
+        FetchOutcome outcome;
+        std::string failures;
+        bool noneHasData = true;
+        for (const auto& provider : providers_) {
+            outcome = provider->Fetch(station, place);
+            if (outcome.forecast) {
+                outcome.forecast->provider = std::string(provider->Name());
+                metrics_.CountAnswerFrom(provider->Name());
+                Keep(station, *outcome.forecast);
+                if (!failures.empty()) outcome.upstream.error = failures;
+                return outcome;
+            }
+            noneHasData = noneHasData && outcome.noData;
+            if (providers_.size() > 1) {
+                if (!failures.empty()) failures += "; ";
+                failures += std::string(provider->Name()) + ": " + outcome.upstream.error;
+            }
         }
-        overBudget_ = false;
-        std::string query = OpenMeteoQuery(stations_.at(station));
-        if (!apiKey_.empty()) query += "&apikey=" + apiKey_;
-        // Chosen by the provider's address alone: a PAC script never sees the key.
-        const UpstreamProxy proxy = ChooseProxy(proxies_, client_.Base() + "/");
-        const UpstreamAnswer answer = client_.Get(query, proxy);
-        FetchOutcome outcome = Understood(answer);
-        outcome.upstream.via = proxy.Via(client_.Base());
-        if (outcome.forecast) Keep(station, *outcome.forecast);
-        metrics_.CountProviderCall(!outcome.forecast, answer.took);
-        if (answer.proxyRefusedLogin) metrics_.CountProxyLoginRefused();
+        if (providers_.size() > 1) outcome.upstream.error = failures;
+        outcome.noData = noneHasData;
         return outcome;
     }
 
-    // On disk for a restart without the provider; one line when that cannot be.
+    // On disk for a restart without the providers; one line when that cannot be.
     void Keep(const std::string& station, ProviderForecast forecast) {
         if (kept_.Folder().empty()) return;
         forecast.issued =
@@ -172,42 +199,16 @@ private:
         }
     }
 
-    static FetchOutcome Understood(const UpstreamAnswer& answer) {
-        FetchOutcome outcome{std::nullopt, {answer.status, answer.took, answer.error, {}}};
-        if (answer.status >= 200 && answer.status <= 299) {
-            outcome.forecast = ParseOpenMeteoForecast(answer.body);
-            if (!outcome.forecast) {
-                outcome.upstream.error = "not the forecast asked for";
-            } else if (outcome.forecast->days.size() < kServedDays) {
-                outcome.forecast.reset();
-                outcome.noData = true;
-                outcome.upstream.error = "no forecast for the place";
-            } else if (!DaysFromStationToday(
-                           std::make_shared<const ProviderForecast>(*outcome.forecast),
-                           std::chrono::system_clock::now())) {
-                // Counted as the failure that the cache takes it for.
-                outcome.forecast.reset();
-                outcome.upstream.error = kNotFromStationToday;
-            }
-        } else if (outcome.upstream.error.empty()) {
-            outcome.upstream.error = "status " + std::to_string(answer.status);
-        }
-        return outcome;
-    }
-
-    // At most this many upstream requests at once; the provider is one server.
+    // At most this many upstream requests at once.
     static constexpr unsigned kUpstreamRequestsAtOnce = 8;
 
     StationLocations stations_;
-    std::string apiKey_;
+    std::vector<std::unique_ptr<ForecastProvider>> providers_;
     ServiceMetrics& metrics_;
     std::function<void(const std::string&)> say_;
-    UpstreamBudget budget_;
-    std::atomic<bool> overBudget_{false};
     ProxySources proxies_;
     std::mutex wayOutMutex_;
     std::string wayOut_ = WayOutStamp(proxies_);
-    UpstreamClient client_;
     KeptForecasts kept_;
     std::atomic<bool> keepFailed_{false};
     ForecastCache cache_;
@@ -221,11 +222,13 @@ std::unique_ptr<ForecastSource> MakeGeneratedSource(StationLocations stations) {
     return std::make_unique<GeneratedSource>(std::move(stations));
 }
 
-std::unique_ptr<ForecastSource> MakeOpenMeteoSource(StationLocations stations,
-                                                    OpenMeteoAccess access, ServiceMetrics& metrics,
-                                                    std::function<void(const std::string&)> say) {
-    return std::make_unique<OpenMeteoSource>(std::move(stations), std::move(access), metrics,
-                                             std::move(say));
+std::unique_ptr<ForecastSource> MakeProviderSource(
+    StationLocations stations, std::vector<std::unique_ptr<ForecastProvider>> providers,
+    std::chrono::minutes cacheLifetime, std::filesystem::path keptFolder, ProxySources proxies,
+    ServiceMetrics& metrics, std::function<void(const std::string&)> say) {
+    return std::make_unique<ProviderSource>(std::move(stations), std::move(providers),
+                                            cacheLifetime, std::move(keptFolder),
+                                            std::move(proxies), metrics, std::move(say));
 }
 
 }  // namespace velmaro::service

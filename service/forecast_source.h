@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "forecast_day.h"
+#include "forecast_provider.h"
 #include "proxy_choice.h"
 #include "service_metrics.h"
 #include "stations/station_catalogue.h"
@@ -46,24 +47,15 @@ public:
 // Generated numbers for every station of the catalogue: tests and the offline demo.
 std::unique_ptr<ForecastSource> MakeGeneratedSource(StationLocations stations);
 
-// How the service reaches Open-Meteo.
-struct OpenMeteoAccess {
-    std::string upstream;  // the provider's base address
-    std::string apiKey;    // for the subscription host; empty: the free API
-    std::chrono::minutes cacheLifetime{30};
-    int callsPerMinute = UpstreamBudget::kDefaultPerMinute;
-    int callsPerDay = UpstreamBudget::kDefaultPerDay;
-    ProxySources proxies;
-    std::filesystem::path caFile;  // certificates to trust instead of the system's
-    // Where each station's last usable forecast is kept across restarts; empty: nowhere.
-    std::filesystem::path keptFolder;
-};
-
-// Real forecasts from Open-Meteo, cached per station, within the upstream budget.
-// `say` writes a line of its own to the log (the budget running out); `metrics` must
-// outlive the source. Each call's way out is chosen anew (ChooseProxy).
-std::unique_ptr<ForecastSource> MakeOpenMeteoSource(StationLocations stations,
-                                                    OpenMeteoAccess access, ServiceMetrics& metrics,
-                                                    std::function<void(const std::string&)> say);
+// Real forecasts from the providers in the order given, the next asked when one
+// fails, is over its budget, limits the service or answers what cannot be used;
+// cached per station for `cacheLifetime`, and each station's last one kept in
+// `keptFolder` (empty: nowhere) for a restart without the providers. `proxies` are the
+// providers' way out: when it changes, failed stations are asked again at once.
+// `metrics` must outlive the source.
+std::unique_ptr<ForecastSource> MakeProviderSource(
+    StationLocations stations, std::vector<std::unique_ptr<ForecastProvider>> providers,
+    std::chrono::minutes cacheLifetime, std::filesystem::path keptFolder, ProxySources proxies,
+    ServiceMetrics& metrics, std::function<void(const std::string&)> say);
 
 }  // namespace velmaro::service

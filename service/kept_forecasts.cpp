@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "protocol/conditions.h"
+#include "reading_ranges.h"
 #include "text/lines.h"
 
 namespace velmaro::service {
@@ -42,15 +44,20 @@ std::optional<ForecastDay> DayOf(const std::vector<std::string_view>& words) {
     if (words.size() != 10 || words[0] != "day") return std::nullopt;
     ForecastDay day;
     const auto date = ParseIsoDate(words[1]);
-    const auto night = NumberIn<std::int32_t>(words[2], -99, 99);
-    const auto high = NumberIn<std::int32_t>(words[3], -99, 99);
-    const auto condition = NumberIn<std::int32_t>(words[4], 1, 17);
-    const auto direction = NumberIn<std::int32_t>(words[5], 0, 360);
-    const auto speed = NumberIn<std::int32_t>(words[6], 0, 200);
-    const auto chance =
-        words[7] == "-" ? std::optional<std::int32_t>() : NumberIn<std::int32_t>(words[7], 0, 100);
-    const auto nightPressure = NumberIn<std::int32_t>(words[8], 400, 900);
-    const auto dayPressure = NumberIn<std::int32_t>(words[9], 400, 900);
+    // The ranges of the providers' readers: what they accept, a kept file may hold.
+    const auto in = [&](std::size_t at, Range range) {
+        return NumberIn<std::int32_t>(words[at], static_cast<std::int32_t>(range.low),
+                                      static_cast<std::int32_t>(range.high));
+    };
+    const auto night = in(2, kTemperatures);
+    const auto high = in(3, kTemperatures);
+    const auto condition = NumberIn<std::int32_t>(words[4], 1, kConditionCount);
+    const auto direction = in(5, kDirections);
+    const auto speed = in(6, kWindSpeeds);
+    const auto chance = words[7] == "-" ? std::optional<std::int32_t>() : in(7, kChances);
+    // 300 to 1100 hPa in millimetres of mercury.
+    const auto nightPressure = NumberIn<std::int32_t>(words[8], 225, 825);
+    const auto dayPressure = NumberIn<std::int32_t>(words[9], 225, 825);
     if (!date || !night || !high || !condition || !direction || !speed ||
         (words[7] != "-" && !chance) || !nightPressure || !dayPressure)
         return std::nullopt;
@@ -76,11 +83,10 @@ bool PlainName(std::string_view station) {
 
 }  // namespace
 
-std::string KeptForecastText(std::string_view station, std::string_view provider,
-                             const ProviderForecast& forecast) {
+std::string KeptForecastText(std::string_view station, const ProviderForecast& forecast) {
     std::string text =
         std::string(kFirstLine) + "\nstation " + std::string(station) + "\nprovider " +
-        std::string(provider) + "\nissued " +
+        forecast.provider + "\nissued " +
         std::to_string(forecast.issued ? forecast.issued->time_since_epoch().count() : 0) +
         "\nutc-offset " + std::to_string(forecast.utcOffsetSeconds) + "\n";
     for (const ForecastDay& day : forecast.days) {
@@ -94,7 +100,7 @@ std::string KeptForecastText(std::string_view station, std::string_view provider
 }
 
 std::optional<ProviderForecast> ParseKeptForecast(std::string_view text, std::string_view station,
-                                                  std::string_view provider) {
+                                                  const std::vector<std::string>& providers) {
     // A text cut short ends without its last line's break.
     if (text.empty() || text.back() != '\n') return std::nullopt;
     const std::vector<std::string_view> lines = SplitLines(text, LineBreaks::LfOptionalCr);
@@ -106,9 +112,13 @@ std::optional<ProviderForecast> ParseKeptForecast(std::string_view text, std::st
     };
     const auto issued = NumberIn<long long>(header(3, "issued"), 1, 1LL << 40);
     const auto offset = NumberIn<int>(header(4, "utc-offset"), -14 * 3600, 14 * 3600);
-    if (header(1, "station") != station || header(2, "provider") != provider || !issued || !offset)
+    const std::string_view provider = header(2, "provider");
+    if (header(1, "station") != station ||
+        std::find(providers.begin(), providers.end(), provider) == providers.end() || !issued ||
+        !offset)
         return std::nullopt;
     ProviderForecast forecast;
+    forecast.provider = std::string(provider);
     forecast.issued = std::chrono::sys_seconds(std::chrono::seconds(*issued));
     forecast.utcOffsetSeconds = *offset;
     for (std::size_t at = 5; at < lines.size(); ++at) {
@@ -125,9 +135,9 @@ std::optional<ProviderForecast> ParseKeptForecast(std::string_view text, std::st
     return forecast;
 }
 
-KeptForecasts::KeptForecasts(std::filesystem::path folder, std::string provider,
+KeptForecasts::KeptForecasts(std::filesystem::path folder, std::vector<std::string> providers,
                              std::size_t capacity)
-    : folder_(std::move(folder)), provider_(std::move(provider)), capacity_(capacity) {}
+    : folder_(std::move(folder)), providers_(std::move(providers)), capacity_(capacity) {}
 
 std::filesystem::path KeptForecasts::FileOf(const std::string& station) const {
     return folder_ / (std::string(kFilePrefix) + station + std::string(kFileSuffix));
@@ -137,8 +147,7 @@ bool KeptForecasts::Keep(const std::string& station, const ProviderForecast& for
     if (folder_.empty() || !PlainName(station)) return false;
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
-    if (!ReplaceFileContents(FileOf(station), KeptForecastText(station, provider_, forecast)))
-        return false;
+    if (!ReplaceFileContents(FileOf(station), KeptForecastText(station, forecast))) return false;
     LeaveCapacity();
     return true;
 }
@@ -152,7 +161,7 @@ std::optional<ProviderForecast> KeptForecasts::Recall(const std::string& station
         return std::nullopt;
     const auto text = ReadBytes(file);
     if (!text) return std::nullopt;
-    return ParseKeptForecast(*text, station, provider_);
+    return ParseKeptForecast(*text, station, providers_);
 }
 
 // The files written longest ago go first, until `capacity_` remain.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "forecast_day.h"
 
@@ -22,24 +23,25 @@ namespace velmaro::service {
 //   day 2026-12-19 -21 -17 5 226 6 10 763 763
 //       (date, night and day temperature, condition, wind direction and speed,
 //        precipitation chance or "-", night and day pressure)
-std::string KeptForecastText(std::string_view station, std::string_view provider,
-                             const ProviderForecast& forecast);
+// The provider is the forecast's own.
+std::string KeptForecastText(std::string_view station, const ProviderForecast& forecast);
 
-// The forecast of such a text when it is whole, of this version, for `station` and from
-// `provider`, with every value in its range and the days one after another; nothing
-// otherwise.
+// The forecast of such a text when it is whole, of this version, for `station` and
+// from a provider of `providers`, with every value in its range and the days one after
+// another; nothing otherwise.
 std::optional<ProviderForecast> ParseKeptForecast(std::string_view text, std::string_view station,
-                                                  std::string_view provider);
+                                                  const std::vector<std::string>& providers);
 
 // The last usable forecast of each station, one file each in a folder, so that a
 // restarted service without a provider still has them. Files are replaced whole
 // (written beside and renamed over); when there are more than `capacity`, those
-// written longest ago go. A folder that cannot be made or written keeps nothing.
+// written longest ago go. A folder that cannot be made or written keeps nothing; a
+// forecast from a provider the service no longer asks is not read back.
 class KeptForecasts {
 public:
     static constexpr std::size_t kDefaultCapacity = 1024;
 
-    KeptForecasts(std::filesystem::path folder, std::string provider,
+    KeptForecasts(std::filesystem::path folder, std::vector<std::string> providers,
                   std::size_t capacity = kDefaultCapacity);
 
     // False when the file could not be written.
@@ -53,7 +55,7 @@ private:
     void LeaveCapacity();
 
     std::filesystem::path folder_;
-    std::string provider_;
+    std::vector<std::string> providers_;
     std::size_t capacity_;
     std::mutex trimming_;
 };

@@ -21,6 +21,9 @@ using std::chrono::seconds;
 using std::chrono::sys_days;
 using std::chrono::sys_seconds;
 
+// At sea level the air has never been below 870 hPa nor above 1084.
+constexpr Range kSeaLevelPressures{850, 1100};
+
 // "55.8333" at most: MET Norway's terms ask for no more than four decimals.
 std::string Coordinate(double value) {
     char text[32];
@@ -145,11 +148,11 @@ bool Gather(DayGathered& day, const json& data, seconds sinceMidnight) {
     const auto temperature = NumberOf(instant, "air_temperature", kTemperatures);
     const auto speed = NumberOf(instant, "wind_speed", kWindSpeeds);
     const auto direction = NumberOf(instant, "wind_from_direction", kDirections);
-    const auto pressure = NumberOf(instant, "air_pressure_at_sea_level", kPressures);
+    const auto pressure = NumberOf(instant, "air_pressure_at_sea_level", kSeaLevelPressures);
     if (BadAt(instant, "air_temperature", kTemperatures) ||
         BadAt(instant, "wind_speed", kWindSpeeds) ||
         BadAt(instant, "wind_from_direction", kDirections) ||
-        BadAt(instant, "air_pressure_at_sea_level", kPressures))
+        BadAt(instant, "air_pressure_at_sea_level", kSeaLevelPressures))
         return false;
     if (temperature) Widen(day.low, day.high, *temperature);
     if (speed && direction && (!day.wind || *speed > day.wind->first))

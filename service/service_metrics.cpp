@@ -49,6 +49,15 @@ void ServiceMetrics::CountOverBudget() { ++overBudget_; }
 
 void ServiceMetrics::CountProxyLoginRefused() { ++proxyLoginRefused_; }
 
+void ServiceMetrics::CountAnswerFrom(std::string_view provider) {
+    const std::lock_guard lock(mutex_);
+    const auto found = answersFrom_.find(provider);
+    if (found != answersFrom_.end())
+        ++found->second;
+    else
+        answersFrom_.emplace(provider, 1);
+}
+
 std::string ServiceMetrics::Text(const UpstreamBudget::Left* budget) const {
     std::string text;
     const std::lock_guard lock(mutex_);
@@ -69,6 +78,11 @@ std::string ServiceMetrics::Text(const UpstreamBudget::Left* budget) const {
                 "\"} " + std::to_string(cacheAnswers_[i].load()) + "\n";
     Header(text, "velmaro_provider_calls_total", "counter", "Calls to the forecast provider.");
     text += "velmaro_provider_calls_total " + std::to_string(providerCalls_.load()) + "\n";
+    Header(text, "velmaro_forecasts_by_provider_total", "counter",
+           "Stations' forecasts that each provider gave.");
+    for (const auto& [provider, count] : answersFrom_)
+        text += "velmaro_forecasts_by_provider_total{provider=\"" + provider + "\"} " +
+                std::to_string(count) + "\n";
     Header(text, "velmaro_provider_failures_total", "counter",
            "Provider calls that brought no usable forecast.");
     text += "velmaro_provider_failures_total " + std::to_string(providerFailures_.load()) + "\n";

@@ -27,6 +27,8 @@ public:
     void CountProviderCall(bool failed, std::chrono::milliseconds took);
     void CountOverBudget();
     void CountProxyLoginRefused();
+    // A station's forecast that this provider gave, the first one asked or the next.
+    void CountAnswerFrom(std::string_view provider);
 
     std::string Text(const UpstreamBudget::Left* budget) const;
 
@@ -36,6 +38,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::pair<std::string, int>, unsigned long> requests_;
     std::map<std::string, unsigned long, std::less<>> unsent_;
+    std::map<std::string, unsigned long, std::less<>> answersFrom_;
     std::array<std::atomic<unsigned long>, 4> cacheAnswers_{};
     std::atomic<unsigned long> providerCalls_{0};
     std::atomic<unsigned long> providerFailures_{0};

@@ -58,29 +58,61 @@ std::optional<std::string> SetListen(ServiceOptions& options, std::string_view,
     return std::nullopt;
 }
 
+// "generated" alone, or providers in the order they are asked, each once.
 std::optional<std::string> SetProvider(ServiceOptions& options, std::string_view,
                                        const std::string& value) {
-    if (value != "open-meteo" && value != "generated")
-        return "--provider is open-meteo or generated, not \"" + value + "\"";
-    options.provider = value == "generated" ? Provider::Generated : Provider::OpenMeteo;
+    const std::string wrong =
+        "--provider is generated, or open-meteo and met-norway in the "
+        "order they are asked (\"open-meteo,met-norway\"), not \"" +
+        value + "\"";
+    if (value == "generated") {
+        options.providers = {Provider::Generated};
+        return std::nullopt;
+    }
+    std::vector<Provider> providers;
+    std::string_view rest = value;
+    while (true) {
+        const std::string_view name = rest.substr(0, rest.find(','));
+        const Provider provider = name == "open-meteo"   ? Provider::OpenMeteo
+                                  : name == "met-norway" ? Provider::MetNorway
+                                                         : Provider::Generated;
+        if (provider == Provider::Generated ||
+            std::find(providers.begin(), providers.end(), provider) != providers.end())
+            return wrong;
+        providers.push_back(provider);
+        if (name.size() == rest.size()) break;
+        rest.remove_prefix(name.size() + 1);
+    }
+    options.providers = std::move(providers);
     return std::nullopt;
 }
 
-std::optional<std::string> SetUpstream(ServiceOptions& options, std::string_view,
-                                       const std::string& value) {
+// A provider's address: http or https, without a login, which would show in every
+// process listing and in the log; the value itself is not repeated, as it may hold a
+// password.
+std::optional<std::string> CheckedUpstream(std::string_view option, const std::string& value,
+                                           std::string& upstream) {
     const std::string scheme = AsciiLower(value.substr(0, value.find("://") + 3));
     if (scheme != "http://" && scheme != "https://")
-        return "--upstream wants an http:// or https:// address, not \"" + value + "\"";
-    // A login in the address would show in every process listing and in the log; the
-    // value itself is not repeated, as it may hold a password.
+        return std::string(option) + " wants an http:// or https:// address, not \"" + value + "\"";
     const std::string_view rest = std::string_view(value).substr(scheme.size());
     if (rest.substr(0, rest.find('/')).find('@') != std::string_view::npos)
-        return "--upstream takes no login or password: the provider's key goes in "
-               "--api-key-file";
-    options.upstream = scheme + std::string(rest);
-    options.upstreamGiven = true;
-    while (options.upstream.ends_with('/')) options.upstream.pop_back();
+        return std::string(option) +
+               " takes no login or password: the provider's key goes in --api-key-file";
+    upstream = scheme + std::string(rest);
+    while (upstream.ends_with('/')) upstream.pop_back();
     return std::nullopt;
+}
+
+std::optional<std::string> SetUpstream(ServiceOptions& options, std::string_view name,
+                                       const std::string& value) {
+    options.upstreamGiven = true;
+    return CheckedUpstream(name, value, options.upstream);
+}
+
+std::optional<std::string> SetMetNorwayUpstream(ServiceOptions& options, std::string_view name,
+                                                const std::string& value) {
+    return CheckedUpstream(name, value, options.metNorwayUpstream);
 }
 
 std::optional<std::string> SetCacheMinutes(ServiceOptions& options, std::string_view,
@@ -130,9 +162,12 @@ constexpr Option kOptions[] = {
      "the stations' names for the week pages (mclist.dat)"},
     {"--stations", "FILE", SetFile<&ServiceOptions::stations>,
      "the stations' places (stations.csv)"},
-    {"--provider", "open-meteo|generated", SetProvider,
-     "real forecasts from Open-Meteo, or generated ones for tests and demos"},
-    {"--upstream", "URL", SetUpstream, "the provider's address (a mirror, a test's stand-in)"},
+    {"--provider", "LIST", SetProvider,
+     "where forecasts come from, in the order the providers are asked: open-meteo,met-norway "
+     "(the default), either alone, or generated ones for tests and demos"},
+    {"--upstream", "URL", SetUpstream, "Open-Meteo's address (a mirror, a test's stand-in)"},
+    {"--met-norway-upstream", "URL", SetMetNorwayUpstream,
+     "MET Norway's address (a mirror, a test's stand-in)"},
     {"--cache-minutes", "N", SetCacheMinutes, "how long a station's forecast is kept, in minutes"},
     {"--cache-dir", "DIR", SetFile<&ServiceOptions::cacheDir>,
      "where the last forecasts are kept across restarts (default: the user's cache folder)"},

@@ -10,16 +10,18 @@
 
 namespace velmaro::service {
 
-enum class Provider { OpenMeteo, Generated };
+enum class Provider { OpenMeteo, MetNorway, Generated };
 
 struct ServiceOptions {
     int port = 8765;
     std::string listen = "127.0.0.1";
     std::filesystem::path cityList;  // empty: none found, pages show station numbers
     std::filesystem::path stations;
-    Provider provider = Provider::OpenMeteo;
-    std::string upstream = "https://api.open-meteo.com";
+    // Asked in this order, the next when one fails; Generated stands alone.
+    std::vector<Provider> providers = {Provider::OpenMeteo, Provider::MetNorway};
+    std::string upstream = "https://api.open-meteo.com";  // Open-Meteo's
     bool upstreamGiven = false;
+    std::string metNorwayUpstream = "https://api.met.no";
     int cacheMinutes = 30;
     int upstreamPerMinute = UpstreamBudget::kDefaultPerMinute;
     int upstreamPerDay = UpstreamBudget::kDefaultPerDay;

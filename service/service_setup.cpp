@@ -131,12 +131,18 @@ std::optional<ServiceOptions> ReadServiceOptions(int argc, char** argv, int& sta
     return parsed.options;
 }
 
+// MET Norway asks for no more than 20 requests a second from all of an application's
+// users; a service keeps well below that, and the operator's budget options are
+// Open-Meteo's.
+constexpr int kMetNorwayPerMinute = 300;
+constexpr int kMetNorwayPerDay = 200'000;
+
 ForecastSupply MakeForecastSupply(const ServiceOptions& options, ServiceMetrics& metrics,
                                   ServiceLog& log) {
     ForecastSupply supply;
     if (!options.cityList.empty()) supply.names = LoadStationNames(options.cityList);
     StationLocations stations = LoadStationLocations(options.stations);
-    if (options.provider == Provider::Generated) {
+    if (options.providers.front() == Provider::Generated) {
         supply.source = MakeGeneratedSource(std::move(stations));
         supply.description = "generated forecasts";
         return supply;
@@ -144,13 +150,34 @@ ForecastSupply MakeForecastSupply(const ServiceOptions& options, ServiceMetrics&
     const std::string key = ReadApiKey(options.apiKeyFile);
     const std::string upstream =
         !key.empty() && !options.upstreamGiven ? kSubscriptionUpstream : options.upstream;
-    supply.source = MakeOpenMeteoSource(
-        std::move(stations),
-        {upstream, key, std::chrono::minutes(options.cacheMinutes), options.upstreamPerMinute,
-         options.upstreamPerDay, ProxySourcesFor(options), options.caFile,
-         options.cacheDir.empty() ? OwnServiceCacheFolder() : options.cacheDir},
-        metrics, [&log](const std::string& line) { log.Say(line); });
-    supply.description = "forecasts from " + upstream;
+    const SayLine say = [&log](const std::string& line) { log.Say(line); };
+    const ProxySources proxies = ProxySourcesFor(options);
+    std::vector<std::unique_ptr<ForecastProvider>> providers;
+    std::string from;
+    for (const Provider provider : options.providers) {
+        if (!from.empty()) from += ", then ";
+        if (provider == Provider::OpenMeteo) {
+            providers.push_back(
+                MakeOpenMeteoProvider({upstream, key, options.upstreamPerMinute,
+                                       options.upstreamPerDay, proxies, options.caFile},
+                                      metrics, say));
+            from += upstream;
+        } else {
+            providers.push_back(MakeMetNorwayProvider({options.metNorwayUpstream,
+                                                       {},
+                                                       kMetNorwayPerMinute,
+                                                       kMetNorwayPerDay,
+                                                       proxies,
+                                                       options.caFile},
+                                                      metrics, say));
+            from += options.metNorwayUpstream;
+        }
+    }
+    supply.source = MakeProviderSource(
+        std::move(stations), std::move(providers), std::chrono::minutes(options.cacheMinutes),
+        options.cacheDir.empty() ? OwnServiceCacheFolder() : options.cacheDir, proxies, metrics,
+        say);
+    supply.description = "forecasts from " + from;
     return supply;
 }
 

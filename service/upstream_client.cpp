@@ -5,9 +5,12 @@
 
 #include <curl/curl.h>
 
+#include "build_config.h"
 #include "http/capped_body.h"
 #include "http/curl_start.h"
 #include "http/curl_transfer.h"
+#include "text/ascii_case.h"
+#include "text/white_space.h"
 
 namespace velmaro::service {
 
@@ -18,6 +21,29 @@ namespace {
 unsigned long OfferedSchemes(const UpstreamProxy& proxy) {
     return proxy.kind == UpstreamProxy::Kind::Named ? ProxySchemesFor(proxy.login)
                                                     : kEveryProxyScheme;
+}
+
+const std::string kUserAgent = UpstreamUserAgent();
+
+// Keeps the answer's Expires and Last-Modified; a proxy's answer to a CONNECT, which
+// comes first, is replaced by the provider's.
+std::size_t KeepHeader(char* data, std::size_t size, std::size_t count, void* to) {
+    auto& answer = *static_cast<UpstreamAnswer*>(to);
+    const std::string_view line(data, size * count);
+    const auto value = [&](std::string_view name) -> std::optional<std::string> {
+        if (line.size() <= name.size() || !SameAsciiText(line.substr(0, name.size()), name))
+            return std::nullopt;
+        return std::string(TrimWhiteSpace(line.substr(name.size())));
+    };
+    if (line.starts_with("HTTP/")) {
+        answer.expires.clear();
+        answer.lastModified.clear();
+    } else if (auto expires = value("expires:")) {
+        answer.expires = std::move(*expires);
+    } else if (auto modified = value("last-modified:")) {
+        answer.lastModified = std::move(*modified);
+    }
+    return size * count;
 }
 
 // Where the call goes out; false when libcurl refuses the proxy settings.
@@ -36,12 +62,17 @@ bool ApplyProxy(CURL* handle, const UpstreamProxy& proxy) {
 
 }  // namespace
 
+std::string UpstreamUserAgent() {
+    return "velmaro-forecast-service/" + std::string(build::kVersion) +
+           " (+https://github.com/velmaro/velmaro)";
+}
+
 UpstreamClient::UpstreamClient(std::string base, std::filesystem::path caFile)
     : base_(std::move(base)), caFile_(std::move(caFile)) {
     if (!StartCurlOnce()) throw std::runtime_error("libcurl cannot start");
 }
 
-UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery,
+UpstreamAnswer UpstreamClient::Get(const UpstreamRequest& request,
                                    const UpstreamProxy& proxy) const {
     UpstreamAnswer answer;
     if (!proxy.problem.empty()) {
@@ -54,11 +85,20 @@ UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery,
         answer.error = "libcurl has no handle";
         return answer;
     }
-    const std::string url = base_ + pathAndQuery;
+    const std::string url = base_ + request.pathAndQuery;
     CappedBody body{kMaxBodyBytes};
     char error[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
-    Prepare(handle, url, body, error);
+    Prepare(handle, url, body, answer, error);
+    curl_slist* headers = nullptr;
+    for (const std::string& header : request.headers) {
+        curl_slist* more = curl_slist_append(headers, header.c_str());
+        if (more == nullptr) break;
+        headers = more;
+    }
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(
+        headers, curl_slist_free_all);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     if (!ApplyProxy(handle, proxy)) {
         answer.error = "libcurl refuses the proxy " + proxy.address;
         return answer;
@@ -72,14 +112,16 @@ UpstreamAnswer UpstreamClient::Get(const std::string& pathAndQuery,
 }
 
 void UpstreamClient::Prepare(CURL* handle, const std::string& url, CappedBody& body,
-                             char* error) const {
+                             UpstreamAnswer& answer, char* error) const {
     SetCommonOptions(handle, kMaxBodyBytes, error);
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(kRequestTimeout.count()));
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, "velmaro-forecast-service");
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &answer);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, KeepHeader);
     if (!caFile_.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile_.string().c_str());
     // Asked often during a transfer; a non-zero answer ends it.
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -19,7 +20,21 @@ struct UpstreamAnswer {
     std::chrono::milliseconds took{0};
     // The proxy answered 407 to the login it was given (or to none): status is 407.
     bool proxyRefusedLogin = false;
+    // The answer's Expires and Last-Modified, as they came; empty when it had none.
+    std::string expires;
+    std::string lastModified;
 };
+
+// What a call asks for: the path and query after the provider's base address, and
+// request headers of its own ("If-Modified-Since: ...").
+struct UpstreamRequest {
+    std::string pathAndQuery;
+    std::vector<std::string> headers = {};
+};
+
+// Who asks: the program's name and version and where its makers are found, as the
+// providers' terms ask of every request.
+std::string UpstreamUserAgent();
 
 // GETs of the forecast provider over libcurl: TLS with the system's certificates
 // (or those of caFile instead), 5 s to connect, 15 s for the whole request, redirects
@@ -37,13 +52,14 @@ public:
     // The provider's base address, for choosing the proxy of a call.
     const std::string& Base() const { return base_; }
 
-    UpstreamAnswer Get(const std::string& pathAndQuery, const UpstreamProxy& proxy = {}) const;
+    UpstreamAnswer Get(const UpstreamRequest& request, const UpstreamProxy& proxy = {}) const;
 
     // Ends the requests under way and every later one at once, as failures.
     void Cancel() { cancelled_ = true; }
 
 private:
-    void Prepare(CURL* handle, const std::string& url, CappedBody& body, char* error) const;
+    void Prepare(CURL* handle, const std::string& url, CappedBody& body, UpstreamAnswer& answer,
+                 char* error) const;
     // `allowed`: the schemes the proxy's login was offered in (CURLAUTH_ bits).
     static void Read(CURL* handle, CURLcode result, CappedBody& body, const char* error,
                      unsigned long allowed, UpstreamAnswer& answer);

@@ -293,10 +293,8 @@ std::string CreditFooter(const DataCredit& credit) {
     if (credit.text.empty()) return {};
     return "<footer><p><a href=\"" + EscapeHtml(credit.link) + "\">" + EscapeHtml(credit.text) +
            "</a>, <a href=\"" + EscapeHtml(credit.licenceLink) + "\">" +
-           EscapeHtml(credit.licence) +
-           "</a>.</p><p>Изменено: давление пересчитано из гПа в мм рт. ст., коды погоды "
-           "ВМО заменены описаниями, температура и ветер округлены, давление взято в 03:00 "
-           "и 15:00 по времени станции.</p></footer>\n";
+           EscapeHtml(credit.licence) + "</a>.</p><p>Изменено: " + EscapeHtml(credit.changes) +
+           "</p></footer>\n";
 }
 
 }  // namespace

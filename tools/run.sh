@@ -2,11 +2,12 @@
 # Builds what is missing, then starts the user's own forecast service and the program.
 # With a desktop both run until "Выход"; without one they run on a virtual display,
 # the tray icon is clicked and a screenshot of the main window is saved.
-# The service serves real forecasts from Open-Meteo. Without internet the program
+# The service serves real forecasts from Open-Meteo, else MET Norway. Without internet the program
 # says that it cannot connect; without a display its box is then pressed OK, and
 # "Обновить прогноз" shows the main window, as a person would do. VELMARO_PROVIDER=
 # generated serves invented forecasts without any network, for an offline
-# demonstration; VELMARO_UPSTREAM=URL asks another host of the provider's API.
+# demonstration; VELMARO_UPSTREAM=URL asks another host of Open-Meteo's API, and that
+# alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/lib/ensure-packages.sh
@@ -15,7 +16,11 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc)" --target velmaro velmaro-forecast-service \
   velmaro_compressed_docs
 bin=build/dev/bin
-export VELMARO_PROVIDER=${VELMARO_PROVIDER:-open-meteo}
+if [[ -n "${VELMARO_UPSTREAM:-}" ]]; then
+  export VELMARO_PROVIDER=${VELMARO_PROVIDER:-open-meteo}
+else
+  export VELMARO_PROVIDER=${VELMARO_PROVIDER:-open-meteo,met-norway}
+fi
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   exec tools/testing/headless-run.sh "$bin"
 fi

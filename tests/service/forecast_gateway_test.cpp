@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,13 +40,14 @@ constexpr const char* kMoscowQuery =
 // Today at the fixture's station, three hours east of UTC.
 year_month_day StationToday() { return year_month_day{floor<days>(system_clock::now() + 3h)}; }
 
-// The recorded answer with its seven dates moved to start at the station's today.
-std::string FixtureFromToday() {
-    std::string json = ReadBytes(VELMARO_TEST_DATA "/open-meteo/moscow-7-days.json").value();
+// An answer of the test data, from 17 December 2026 on, with its `count` dates moved
+// to start at the station's today.
+std::string MovedToToday(const std::string& file, int count) {
+    std::string json = ReadBytes(std::string(VELMARO_TEST_DATA) + "/" + file).value();
     const sys_days recorded{year{2026} / December / 17};
     const sys_days today{StationToday()};
     for (int pass = 0; pass < 2; ++pass) {
-        for (int d = 0; d < 7; ++d) {
+        for (int d = 0; d < count; ++d) {
             const std::string from =
                 pass == 0 ? service::IsoDate(recorded + days{d}) : "@" + std::to_string(d) + "@";
             const std::string to =
@@ -55,6 +57,25 @@ std::string FixtureFromToday() {
         }
     }
     return json;
+}
+
+// The recorded answer of Open-Meteo, and one in MET Norway's format, from today on.
+std::string FixtureFromToday() { return MovedToToday("open-meteo/moscow-7-days.json", 7); }
+std::string MetNorwayFromToday() { return MovedToToday("met-norway/moscow-complete.json", 10); }
+
+std::string HeaderOf(const TestServer::Seen& request, const char* name) {
+    const auto found = request.headers.find(name);
+    return found == request.headers.end() ? std::string() : found->second;
+}
+
+// "Sat, 19 Dec 2026 21:15:32 GMT".
+std::string HttpDate(system_clock::time_point when) {
+    const std::time_t time = system_clock::to_time_t(when);
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    return text;
 }
 
 // The recorded answer with every daily value from the second day on null, as the
@@ -98,24 +119,49 @@ protected:
                 response.set_content("", "application/json");
             } else if (latitude == "5") {
                 response.set_content(NoValues(fixture), "application/json");
+            } else if (latitude == "6") {
+                response.status = 429;
+                response.set_content("{\"error\":true,\"reason\":\"Too many requests\"}",
+                                     "application/json");
             } else {
                 response.status = 500;
                 response.set_content("{\"error\":true,\"reason\":\"down\"}", "application/json");
             }
         });
         upstream.Start();
+        // MET Norway's stand-in: the same answer for every place, as its terms ask of
+        // clients: not before its Expires, and confirmed with a 304 when asked with
+        // the Last-Modified it gave.
+        metNorway.server.Get(
+            "/weatherapi/locationforecast/2.0/complete",
+            [this](const httplib::Request& request, httplib::Response& response) {
+                if (metNorwayFails) {
+                    response.status = 503;
+                    return;
+                }
+                response.set_header("Expires",
+                                    HttpDate(system_clock::now() + metNorwayExpiresIn.load()));
+                if (request.get_header_value("If-Modified-Since") == kLastModified) {
+                    response.status = 304;
+                    return;
+                }
+                response.set_header("Last-Modified", kLastModified);
+                response.set_content(metNorwayFixture, "application/json");
+            });
+        metNorway.Start();
         WriteFile(Root() / "mclist.dat",
                   "27612;\xcc\xee\xf1\xea\xe2\xe0\r\n10001;A\r\n10002;B\r\n"
-                  "10003;C\r\n10004;D\r\n10005;E\r\n");
+                  "10003;C\r\n10004;D\r\n10005;E\r\n10006;F\r\n");
         WriteFile(Root() / "stations.csv",
                   "code,latitude,longitude,altitude\n27612,55.83,37.62,156\n10001,1,0,0\n"
-                  "10002,2,0,0\n10003,3,0,0\n10004,4,0,0\n10005,5,0,0\n");
+                  "10002,2,0,0\n10003,3,0,0\n10004,4,0,0\n10005,5,0,0\n10006,6,0,0\n");
     }
 
     void TearDown() override {
         stopping = true;
         service_.reset();
         upstream.Stop();
+        metNorway.Stop();
         TempHomeTest::TearDown();
     }
 
@@ -123,8 +169,12 @@ protected:
         std::vector<std::string> options = {VELMARO_FORECAST_SERVICE_BINARY,
                                             "--port",
                                             "0",
+                                            "--provider",
+                                            "open-meteo",
                                             "--upstream",
                                             upstream.Base(),
+                                            "--met-norway-upstream",
+                                            metNorway.Base(),
                                             "--city-list",
                                             (Root() / "mclist.dat").string(),
                                             "--stations",
@@ -145,8 +195,14 @@ protected:
         return client.Get(target);
     }
 
+    static constexpr const char* kLastModified = "Thu, 17 Dec 2026 08:41:12 GMT";
+
     std::string fixture;
     TestServer upstream;
+    std::string metNorwayFixture = MetNorwayFromToday();
+    TestServer metNorway;
+    std::atomic<bool> metNorwayFails{false};
+    std::atomic<seconds> metNorwayExpiresIn{3600s};
     std::atomic<int> upstreamRequests{0};
     std::atomic<bool> failAll{false};
     std::atomic<bool> stopping{false};
@@ -264,10 +320,11 @@ TEST_F(ForecastGatewayTest, AFailingProviderKeepsTheCachedForecast) {
     EXPECT_EQ(upstreamRequests, 2);
 }
 
-// A laptop restarted without network: the service's memory is empty, the provider out
-// of reach, and the forecast kept by the run before is served from today on.
-TEST_F(ForecastGatewayTest, ARestartWithoutTheProviderServesWhatTheRunBeforeKept) {
-    Start("0");
+// A laptop restarted without network: the service's memory is empty, both providers
+// out of reach, and the forecast kept by the run before is served from today on.
+TEST_F(ForecastGatewayTest, ARestartWithoutTheProvidersServesWhatTheRunBeforeKept) {
+    const std::vector<std::string> both = {"--provider", "open-meteo,met-norway"};
+    Start("0", both);
     const auto before = Get("/rppr.php?s=27612");
     ASSERT_TRUE(before);
     ASSERT_EQ(before->status, 200);
@@ -276,14 +333,17 @@ TEST_F(ForecastGatewayTest, ARestartWithoutTheProviderServesWhatTheRunBeforeKept
     service_.reset();
 
     failAll = true;
-    Start("0");
+    metNorwayFails = true;
+    Start("0", both);
     const auto after = Get("/rppr.php?s=27612");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->status, 200);
     EXPECT_EQ(after->body, before->body);
     const std::string line = service_->NextLine();
-    EXPECT_NE(line.find("cache=stale upstream=500"), std::string::npos) << line;
-    EXPECT_NE(line.find(" kept age=0min"), std::string::npos) << line;
+    EXPECT_NE(line.find("cache=stale upstream=503"), std::string::npos) << line;
+    EXPECT_NE(line.find("(open-meteo: status 500; met-norway: status 503)"), std::string::npos)
+        << line;
+    EXPECT_NE(line.find(" provider=open-meteo kept age=0min"), std::string::npos) << line;
     const auto page = Get("/forecasts5000/27612");
     ASSERT_TRUE(page);
     EXPECT_NE(page->body.find("Прогноз получен"), std::string::npos);
@@ -291,10 +351,97 @@ TEST_F(ForecastGatewayTest, ARestartWithoutTheProviderServesWhatTheRunBeforeKept
     // A damaged file is no forecast: the program is told that there is none.
     service_.reset();
     WriteFile(kept, ReadBytes(kept)->substr(0, 120));
-    Start("0");
+    Start("0", both);
     const auto damaged = Get("/rppr.php?s=27612");
     ASSERT_TRUE(damaged);
     EXPECT_EQ(damaged->status, 503);
+}
+
+// Open-Meteo failing in each of its ways: MET Norway's forecast is served, its credit on
+// the week page, and the log and the metrics name it.
+TEST_F(ForecastGatewayTest, TheSecondProviderAnswersWhenTheFirstFails) {
+    Start("30", {"--provider", "open-meteo,met-norway"});
+    const struct {
+        const char* station;
+        const char* failure;  // as the log line tells it
+    } cases[] = {
+        {"10001", "(open-meteo: status 500)"},
+        {"10003", "(open-meteo: not the forecast asked for)"},
+        {"10006", "(open-meteo: status 429)"},
+        {"10005", "(open-meteo: no forecast for the place)"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = Get(std::string("/rppr.php?s=") + c.station);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200) << c.station;
+        const std::string line = service_->NextLine();
+        EXPECT_NE(line.find("cache=miss upstream=200"), std::string::npos) << line;
+        EXPECT_NE(line.find(c.failure), std::string::npos) << line;
+        EXPECT_NE(line.find("provider=met-norway"), std::string::npos) << line;
+    }
+    const auto page = Get("/forecasts5000/10001");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("MET Norway"), std::string::npos);
+    EXPECT_EQ(page->body.find("Open-Meteo"), std::string::npos);
+    const auto metrics = Get("/metrics");
+    ASSERT_TRUE(metrics);
+    EXPECT_NE(metrics->body.find("velmaro_forecasts_by_provider_total{provider=\"met-norway\"} 4"),
+              std::string::npos)
+        << metrics->body;
+
+    // Both well: the first answers, and the second is not asked.
+    const std::size_t asked = metNorway.Requests().size();
+    const auto moscow = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(moscow);
+    EXPECT_EQ(moscow->status, 200);
+    service_->NextLine();  // the week page
+    service_->NextLine();  // the metrics
+    EXPECT_NE(service_->NextLine().find("provider=open-meteo"), std::string::npos);
+    EXPECT_EQ(metNorway.Requests().size(), asked);
+}
+
+// A provider that hangs is given up at the call's time-out; the next one then answers,
+// and the station's later requests get its forecast.
+TEST_F(ForecastGatewayTest, AHangingFirstProviderHandsOverAtItsTimeOut) {
+    Start("30", {"--provider", "open-meteo,met-norway"});
+    const auto first = Get("/rppr.php?s=10002");
+    ASSERT_TRUE(first);
+    bool served = first->status == 200;
+    for (const auto until = steady_clock::now() + 30s; !served && steady_clock::now() < until;) {
+        std::this_thread::sleep_for(500ms);
+        const auto again = Get("/rppr.php?s=10002");
+        served = again && again->status == 200;
+    }
+    EXPECT_TRUE(served);
+    EXPECT_EQ(metNorway.Requests().size(), 1u);
+}
+
+// As MET Norway's terms ask: who asks, coordinates of four decimals at most, no call
+// before the answer's Expires, and after it a call with If-Modified-Since.
+TEST_F(ForecastGatewayTest, MetNorwayIsAskedAsItsTermsSay) {
+    metNorwayExpiresIn = 2s;
+    Start("0", {"--provider", "met-norway"});
+    for (int i = 0; i < 3; ++i) {
+        const auto answer = Get("/rppr.php?s=27612");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+    }
+    auto requests = metNorway.Requests();
+    ASSERT_EQ(requests.size(), 1u) << "asked again before its Expires";
+    EXPECT_EQ(requests[0].target,
+              "/weatherapi/locationforecast/2.0/complete?lat=55.83&lon=37.62&altitude=156");
+    const std::string agent = HeaderOf(requests[0], "User-Agent");
+    EXPECT_EQ(agent.rfind("velmaro-forecast-service/", 0), 0u) << agent;
+    EXPECT_NE(agent.find("https://github.com/velmaro/velmaro"), std::string::npos) << agent;
+    EXPECT_FALSE(requests[0].headers.contains("If-Modified-Since"));
+
+    std::this_thread::sleep_for(2100ms);
+    const auto later = Get("/rppr.php?s=27612");
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->status, 200) << "a 304 confirms the answer kept";
+    requests = metNorway.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(HeaderOf(requests[1], "If-Modified-Since"), kLastModified);
 }
 
 TEST_F(ForecastGatewayTest, WithNothingCachedAFailingProviderIsReportedAsUnreachableInTime) {
@@ -372,8 +519,8 @@ TEST_F(ForecastGatewayTest, OverTheUpstreamBudgetTheCacheServesAndOneLineSaysSo)
     std::vector<std::string> lines;
     for (int i = 0; i < 3; ++i) lines.push_back(service_->NextLine());
     EXPECT_EQ(std::count(lines.begin(), lines.end(),
-                         "upstream budget used up: no provider calls until it renews; cached "
-                         "forecasts are served"),
+                         "upstream budget of open-meteo used up: no calls to it until it "
+                         "renews; cached forecasts are served"),
               1);
     EXPECT_NE(lines[2].find("(over the upstream budget)"), std::string::npos) << lines[2];
     EXPECT_EQ(upstreamRequests, 1);

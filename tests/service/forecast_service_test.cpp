@@ -77,7 +77,8 @@ TEST(StationCatalogue, TakesTheOffsetFromUtcWhereALineGivesOne) {
     const auto file = std::filesystem::temp_directory_path() /
                       ("velmaro-stations-" + std::to_string(std::random_device()()) + ".csv");
     const auto read = [&](const std::string& line) {
-        std::ofstream(file, std::ios::binary) << "code,latitude,longitude,altitude\n" << line << "\n";
+        std::ofstream(file, std::ios::binary) << "code,latitude,longitude,altitude\n"
+                                              << line << "\n";
         return LoadStationLocations(file);
     };
     EXPECT_EQ(read("27612,55.83,37.62,156").at("27612").utcOffsetMinutes, std::nullopt);

@@ -9,8 +9,11 @@ namespace {
 
 using namespace std::chrono;
 
+const std::vector<std::string> kProviders = {"open-meteo", "met-norway"};
+
 ProviderForecast Sample() {
     ProviderForecast forecast;
+    forecast.provider = "open-meteo";
     forecast.utcOffsetSeconds = 3 * 3600;
     forecast.issued = sys_seconds(seconds(1'797'000'000));
     for (int i = 0; i < 4; ++i) {
@@ -30,17 +33,17 @@ ProviderForecast Sample() {
 }
 
 TEST(KeptForecastTextTest, ReadsBackWhatItWrote) {
-    const auto back =
-        ParseKeptForecast(KeptForecastText("27612", "open-meteo", Sample()), "27612", "open-meteo");
+    const auto back = ParseKeptForecast(KeptForecastText("27612", Sample()), "27612", kProviders);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->days, Sample().days);
     EXPECT_EQ(back->issued, Sample().issued);
     EXPECT_EQ(back->utcOffsetSeconds, Sample().utcOffsetSeconds);
+    EXPECT_EQ(back->provider, "open-meteo");
 }
 
 // A kept file is outside input: whatever is wrong with it, it gives nothing.
 TEST(KeptForecastTextTest, RefusesEveryFileThatIsNotWholeOrNotThisStations) {
-    const std::string good = KeptForecastText("27612", "open-meteo", Sample());
+    const std::string good = KeptForecastText("27612", Sample());
     const auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = good;
         const auto at = text.find(from);
@@ -56,7 +59,7 @@ TEST(KeptForecastTextTest, RefusesEveryFileThatIsNotWholeOrNotThisStations) {
         {"cut after the header", good.substr(0, good.find("day "))},
         {"another version", replaced("forecast 1", "forecast 2")},
         {"another station", replaced("station 27612", "station 26063")},
-        {"another provider", replaced("provider open-meteo", "provider met-norway")},
+        {"a provider no longer asked", replaced("provider open-meteo", "provider someone")},
         {"no time", replaced("issued 1797000000", "issued x")},
         {"a time zone beyond any", replaced("utc-offset 10800", "utc-offset 90000")},
         {"a condition outside the table", replaced(" -21 -17 5 ", " -21 -17 18 ")},
@@ -69,13 +72,13 @@ TEST(KeptForecastTextTest, RefusesEveryFileThatIsNotWholeOrNotThisStations) {
         {"binary", std::string("\x00\xff\x10velmaro\n", 11)},
     };
     for (const auto& c : cases)
-        EXPECT_FALSE(ParseKeptForecast(c.text, "27612", "open-meteo").has_value()) << c.what;
+        EXPECT_FALSE(ParseKeptForecast(c.text, "27612", kProviders).has_value()) << c.what;
 }
 
 class KeptForecastsTest : public TempHomeTest {};
 
 TEST_F(KeptForecastsTest, KeepsEachStationInAFileOfItsOwnAndTheNewestWithinItsCapacity) {
-    KeptForecasts kept(Root() / "cache" / "velmaro", "open-meteo", 2);
+    KeptForecasts kept(Root() / "cache" / "velmaro", kProviders, 2);
     EXPECT_FALSE(kept.Recall("27612").has_value());
     for (const char* station : {"27612", "26063", "28698"}) {
         ASSERT_TRUE(kept.Keep(station, Sample()));
@@ -95,7 +98,7 @@ TEST_F(KeptForecastsTest, KeepsEachStationInAFileOfItsOwnAndTheNewestWithinItsCa
 
 TEST_F(KeptForecastsTest, AFileOfAnotherStationOrADamagedOneIsIgnoredAndReplaced) {
     const auto folder = Root() / "kept";
-    KeptForecasts kept(folder, "open-meteo");
+    KeptForecasts kept(folder, kProviders);
     ASSERT_TRUE(kept.Keep("26063", Sample()));
     std::filesystem::copy_file(folder / "forecast-26063.kept", folder / "forecast-27612.kept");
     EXPECT_FALSE(kept.Recall("27612").has_value());
@@ -106,12 +109,12 @@ TEST_F(KeptForecastsTest, AFileOfAnotherStationOrADamagedOneIsIgnoredAndReplaced
 }
 
 TEST_F(KeptForecastsTest, ANameThatIsNoStationCodeIsNeitherKeptNorLookedFor) {
-    KeptForecasts kept(Root() / "kept", "open-meteo");
+    KeptForecasts kept(Root() / "kept", kProviders);
     for (const char* station : {"", "../27612", "27612/x", "a b"}) {
         EXPECT_FALSE(kept.Keep(station, Sample())) << station;
         EXPECT_FALSE(kept.Recall(station).has_value()) << station;
     }
-    EXPECT_FALSE(KeptForecasts({}, "open-meteo").Keep("27612", Sample()));
+    EXPECT_FALSE(KeptForecasts({}, kProviders).Keep("27612", Sample()));
 }
 
 }  // namespace

@@ -333,8 +333,8 @@ TEST_F(ServiceNetworkTest, ASitesServiceDoesNotReadTheUsersOptionsFile) {
     const auto conf = ConfigHome() / "velmaro" / "velmaro-forecast-service.conf";
     std::filesystem::create_directories(conf.parent_path());
     WriteFile(conf, "provider = generated\n");
-    Start({"--port", "0", "--upstream", "http://127.0.0.1:1", "--stations",
-           VELMARO_SHIPPED_STATIONS});
+    Start({"--port", "0", "--provider", "open-meteo", "--upstream", "http://127.0.0.1:1",
+           "--stations", VELMARO_SHIPPED_STATIONS});
     EXPECT_NE(firstLine_.find("(forecasts from http://127.0.0.1:1)"), std::string::npos)
         << firstLine_;
 }

@@ -31,8 +31,10 @@ TEST_F(ServiceOptionsTest, DefaultsAndFilesFoundBesideFirstThenInstalled) {
     ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
     EXPECT_EQ(parsed.options->port, 8765);
     EXPECT_EQ(parsed.options->listen, "127.0.0.1");
-    EXPECT_EQ(parsed.options->provider, Provider::OpenMeteo);
+    EXPECT_EQ(parsed.options->providers,
+              (std::vector<Provider>{Provider::OpenMeteo, Provider::MetNorway}));
     EXPECT_EQ(parsed.options->upstream, "https://api.open-meteo.com");
+    EXPECT_EQ(parsed.options->metNorwayUpstream, "https://api.met.no");
     EXPECT_EQ(parsed.options->cacheMinutes, 30);
     EXPECT_EQ(parsed.options->cityList, Root() / "beside" / "mclist.dat");
     EXPECT_EQ(parsed.options->stations, Root() / "share" / "stations.csv");
@@ -47,7 +49,7 @@ TEST_F(ServiceOptionsTest, EveryOptionIsRead) {
     EXPECT_EQ(parsed.options->listen, "0.0.0.0");
     EXPECT_EQ(parsed.options->cityList, "a.dat");
     EXPECT_EQ(parsed.options->stations, "b.csv");
-    EXPECT_EQ(parsed.options->provider, Provider::Generated);
+    EXPECT_EQ(parsed.options->providers, std::vector<Provider>{Provider::Generated});
     EXPECT_EQ(parsed.options->upstream, "http://127.0.0.1:9");
     EXPECT_EQ(parsed.options->cacheMinutes, 5);
 }
@@ -60,6 +62,11 @@ TEST_F(ServiceOptionsTest, BadOptionsGiveOneClearLine) {
         {"--port", "-1"},
         {"--port", "80x"},
         {"--provider", "other"},
+        {"--provider", "open-meteo,"},
+        {"--provider", "met-norway,met-norway"},
+        {"--provider", "open-meteo,generated"},
+        {"--met-norway-upstream", "api.met.no"},
+        {"--met-norway-upstream", "https://user:s3cret@api.met.no"},
         {"--upstream", "ftp://host"},
         {"--upstream", "api.open-meteo.com"},
         {"--cache-minutes", "-5"},
@@ -86,6 +93,24 @@ TEST_F(ServiceOptionsTest, BadOptionsGiveOneClearLine) {
     EXPECT_EQ(capitals.options->upstream, "https://api.open-meteo.com");
 }
 
+TEST_F(ServiceOptionsTest, TheProvidersAreAskedInTheOrderGiven) {
+    const struct {
+        const char* value;
+        std::vector<Provider> providers;
+    } cases[] = {
+        {"met-norway,open-meteo", {Provider::MetNorway, Provider::OpenMeteo}},
+        {"met-norway", {Provider::MetNorway}},
+        {"open-meteo", {Provider::OpenMeteo}},
+    };
+    for (const auto& c : cases) {
+        const ParsedOptions parsed = Parse({"--provider", c.value});
+        ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
+        EXPECT_EQ(parsed.options->providers, c.providers) << c.value;
+    }
+    EXPECT_EQ(Parse({"--met-norway-upstream", "http://127.0.0.1:9/"}).options->metNorwayUpstream,
+              "http://127.0.0.1:9");
+}
+
 TEST_F(ServiceOptionsTest, WithoutAnAddressItIsTheUsersOwnService) {
     EXPECT_FALSE(Parse({}).options->addressGiven);
     EXPECT_FALSE(Parse({"--provider", "generated"}).options->addressGiven);
@@ -104,7 +129,7 @@ TEST_F(ServiceOptionsTest, AnOptionsFileGivesTheWordsOfTheCommandLine) {
     // Later words win, so the command line, put after the files, wins over them.
     std::vector<std::string> words = *file.arguments;
     words.insert(words.end(), {"--provider", "open-meteo"});
-    EXPECT_EQ(Parse(words).options->provider, Provider::OpenMeteo);
+    EXPECT_EQ(Parse(words).options->providers, std::vector<Provider>{Provider::OpenMeteo});
 
     for (const char* bad : {"provider generated\n", "ok = 1\n--port = 1\n", "= 1\n"}) {
         const OptionsFile broken = ReadOptionsFile(bad);

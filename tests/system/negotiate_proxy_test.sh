@@ -111,7 +111,7 @@ wait_for 20 bash -c "exec 3<>/dev/tcp/127.0.0.1/$proxy_port" 2>/dev/null || fail
 
 # The service, with an operator's proxy and no login: the user's ticket is its login.
 "$bin/velmaro-forecast-service" --port 0 --stations "$source_dir/assets/stations.csv" \
-  --cache-dir "$work/kept" --upstream "https://127.0.0.2:$provider_port" --ca-file "$work/provider.pem" \
+  --cache-dir "$work/kept" --provider open-meteo --upstream "https://127.0.0.2:$provider_port" --ca-file "$work/provider.pem" \
   --proxy "http://proxy.velmaro.test:$proxy_port" >"$work/service.log" 2>&1 &
 pids+=($!)
 wait_for 10 grep -q "listening on" "$work/service.log" || fail "the service did not start"

@@ -135,7 +135,8 @@ class Site:
         words = line[len("ExecStart="):].split()
         check("$VELMARO_SITE_OPTIONS" in words and "8766" in words,
               f"the template unit's command is no longer the one the test rewrites: {line}")
-        options = ["--upstream", f"http://127.0.0.1:{self.provider.server_address[1]}",
+        options = ["--provider", "open-meteo",
+                   "--upstream", f"http://127.0.0.1:{self.provider.server_address[1]}",
                    "--upstream-per-minute", "100000", "--upstream-per-day", "1000000",
                    "--stations", f"{self.source_dir}/assets/stations.csv",
                    "--city-list", f"{self.source_dir}/assets/mclist.dat"]

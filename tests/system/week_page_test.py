@@ -95,7 +95,8 @@ def main():
         services.append(start_service(bin_dir, source_dir, work, generated, "--provider",
                                       "generated"))
         # A provider that cannot be reached: a closed port on loopback.
-        services.append(start_service(bin_dir, source_dir, work, unreachable, "--upstream",
+        services.append(start_service(bin_dir, source_dir, work, unreachable,
+                                      "--provider", "open-meteo", "--upstream",
                                       f"http://127.0.0.1:{free_port()}"))
         base = f"http://127.0.0.1:{generated}"
         status, week = fetch(base + "/forecasts5000/27612")

@@ -62,7 +62,7 @@ start_service() {
   printf '%s' "$password" >"$work/$name.pw"
   chmod 0600 "$work/$name.pw"
   (cd "$work" && wine "./$(basename "$service")" --port 0 --provider open-meteo \
-    --upstream https://provider.velmaro.test:$provider_port --ca-file "$(windows_path "$work/provider.pem")" \
+    --provider open-meteo --upstream https://provider.velmaro.test:$provider_port --ca-file "$(windows_path "$work/provider.pem")" \
     --proxy "http://alice@127.0.0.1:$squid_port" --proxy-password-file "$(windows_path "$work/$name.pw")" \
     --city-list mclist.dat --stations stations.csv --cache-dir "kept-$name") >"$work/service-$name.log" 2>&1 &
   pids+=($!)

@@ -54,7 +54,7 @@ class ProxyChainTest : public QObject {
         WriteSettings(Dir() / "VIdorod.ini", settings);
         std::filesystem::create_directories(Dir() / ".config" / "velmaro");
         WriteBytes(Dir() / ".config" / "velmaro" / "velmaro-forecast-service.conf",
-                   "upstream = " + Variable("VELMARO_CHAIN_PROVIDER") +
+                   "provider = open-meteo\nupstream = " + Variable("VELMARO_CHAIN_PROVIDER") +
                        "\nca-file = " + Variable("VELMARO_CHAIN_CERTIFICATE") + "\n");
     }
 

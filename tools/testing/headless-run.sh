@@ -29,7 +29,7 @@ mkdir -p "$work/program" "$work/home"
 mkdir -m 0700 "$work/runtime"
 cp "$program_binary" "$work/program/velmaro"
 cp "$bin/velmaro-forecast-service" "$root/assets/mclist.dat" "$root/assets/stations.csv" "$work/program/"
-provider=${VELMARO_PROVIDER:-open-meteo}
+provider=${VELMARO_PROVIDER:-open-meteo,met-norway}
 {
   echo "provider = $provider"
   [[ -z "${VELMARO_UPSTREAM:-}" ]] || echo "upstream = $VELMARO_UPSTREAM"
