@@ -47,16 +47,17 @@ StationLocations LoadStationLocations(const std::filesystem::path& path) {
         if (number == 1 || line.empty()) continue;  // the header names the columns
         SplitFields(parts, ",", std::string(line));
         StationLocation location;
-        const bool valid = (parts.Count == 4 || parts.Count == 5) && !parts.Items[0].empty() &&
-                           ParseNumber(parts.Items[1], location.latitude) &&
-                           ParseNumber(parts.Items[2], location.longitude) &&
-                           ParseNumber(parts.Items[3], location.altitude) &&
-                           location.latitude >= -90 && location.latitude <= 90 &&
-                           location.longitude >= -180 && location.longitude <= 180 &&
-                           (parts.Count == 4 || ParseOffset(parts.Items[4], location.utcOffsetMinutes));
+        const bool valid =
+            (parts.Count == 4 || parts.Count == 5) && !parts.Items[0].empty() &&
+            ParseNumber(parts.Items[1], location.latitude) &&
+            ParseNumber(parts.Items[2], location.longitude) &&
+            ParseNumber(parts.Items[3], location.altitude) && location.latitude >= -90 &&
+            location.latitude <= 90 && location.longitude >= -180 && location.longitude <= 180 &&
+            (parts.Count == 4 || ParseOffset(parts.Items[4], location.utcOffsetMinutes));
         if (!valid) {
-            throw std::runtime_error("line " + std::to_string(number) + " of " + PathText(path) +
-                                     " is not \"code,latitude,longitude,altitude[,utc_offset_minutes]\"");
+            throw std::runtime_error(
+                "line " + std::to_string(number) + " of " + PathText(path) +
+                " is not \"code,latitude,longitude,altitude[,utc_offset_minutes]\"");
         }
         stations.insert_or_assign(parts.Items[0], location);
     }
