@@ -110,7 +110,7 @@ class Site:
         with open(f"{self.source_dir}/assets/stations.csv") as catalogue:
             next(catalogue)
             for line in catalogue:
-                code, latitude, longitude, _ = line.strip().split(",")
+                code, latitude, longitude = line.strip().split(",")[:3]
                 places[code] = (round(float(latitude), 4), round(float(longitude), 4))
         return places
 
