@@ -83,7 +83,7 @@ TEST_F(SystemProxyTest, AProviderCallGoesThroughTheProxyWinHttpNames) {
     const std::string provider = "http://127.0.0.1:1";
     const UpstreamClient client(provider);
     const UpstreamAnswer answer =
-        client.Get("/v1/forecast?latitude=55.83", SystemProxyFor(provider + "/"));
+        client.Get({"/v1/forecast?latitude=55.83"}, SystemProxyFor(provider + "/"));
     EXPECT_EQ(answer.status, 200) << answer.error;
     ASSERT_EQ(standIn.Requests().size(), 1u);
     EXPECT_EQ(standIn.Requests()[0].target, provider + "/v1/forecast?latitude=55.83");
