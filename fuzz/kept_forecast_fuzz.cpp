@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> providers = {"open-meteo", "met-norway"};
-    const std::string text = Bytes(data, size);
+    const std::string text(Bytes(data, size));
     const auto forecast = velmaro::service::ParseKeptForecast(text, "27612", providers);
     if (!forecast) return 0;
     CheckForecastDays(*forecast);

@@ -113,7 +113,7 @@ struct Service {
     Service() {
         velmaro::StationLocations stations;
         for (std::size_t i = 0; i < kStations.size(); ++i)
-            stations[kStations[i]] = {50.0 + double(i), 30.0, 100};
+            stations[kStations[i]] = {50.0 + double(i), 30.0, 100, 180};
         velmaro::service::ProviderAccess access;
         access.upstream = "http://127.0.0.1:" + std::to_string(provider.port);
         access.proxies.system = [](const std::string&) {

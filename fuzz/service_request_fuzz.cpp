@@ -32,7 +32,7 @@ struct Service {
 
     static std::unique_ptr<velmaro::service::ForecastSource> MakeSource() {
         velmaro::StationLocations stations;
-        stations["27612"] = {55.83, 37.62, 156};
+        stations["27612"] = {55.83, 37.62, 156, 180};
         return velmaro::service::MakeGeneratedSource(stations);
     }
 

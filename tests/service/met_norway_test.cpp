@@ -22,11 +22,11 @@ std::string Fixture() {
 constexpr int kMoscow = 3 * 3600;
 
 TEST(MetNorwayQueryTest, AsksWithFourDecimalsAtMostAndTheStationsHeight) {
-    EXPECT_EQ(MetNorwayQuery({55.83, 37.62, 156}),
+    EXPECT_EQ(MetNorwayQuery({55.83, 37.62, 156, {}}),
               "/weatherapi/locationforecast/2.0/complete?lat=55.83&lon=37.62&altitude=156");
-    EXPECT_EQ(MetNorwayQuery({55.833333, -37.616666, 155.6}),
+    EXPECT_EQ(MetNorwayQuery({55.833333, -37.616666, 155.6, {}}),
               "/weatherapi/locationforecast/2.0/complete?lat=55.8333&lon=-37.6167&altitude=156");
-    EXPECT_EQ(MetNorwayQuery({-0.00001, 180, -28}),
+    EXPECT_EQ(MetNorwayQuery({-0.00001, 180, -28, {}}),
               "/weatherapi/locationforecast/2.0/complete?lat=0&lon=180&altitude=-28");
 }
 

@@ -16,14 +16,14 @@ std::string Fixture() {
 }
 
 TEST(OpenMeteoQuery, AsksForTheStationsDailyValuesAndHourlyPressure) {
-    EXPECT_EQ(OpenMeteoQuery({55.83, 37.62, 156}),
+    EXPECT_EQ(OpenMeteoQuery({55.83, 37.62, 156, {}}),
               "/v1/forecast?latitude=55.83&longitude=37.62&elevation=156"
               "&daily=weather_code,temperature_2m_max,temperature_2m_min,wind_speed_10m_max,"
               "wind_direction_10m_dominant,precipitation_probability_max"
               "&hourly=surface_pressure&wind_speed_unit=ms&timezone=auto&forecast_days=7");
-    EXPECT_NE(
-        OpenMeteoQuery({-62.2, -179, -3.5}).find("latitude=-62.2&longitude=-179&elevation=-3.5"),
-        std::string::npos);
+    EXPECT_NE(OpenMeteoQuery({-62.2, -179, -3.5, {}})
+                  .find("latitude=-62.2&longitude=-179&elevation=-3.5"),
+              std::string::npos);
 }
 
 struct ConditionCase {
