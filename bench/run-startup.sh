@@ -1,24 +1,51 @@
 #!/usr/bin/env bash
 # Start-up and peak memory of the real program against a separate minimal Qt
-# program (bench/startup_floor.cpp), alternating, on the offscreen platform unless a
-# display is set. The program finds the user's own forecast service running, as at
-# every start but the first: the service is started by hand for a scratch user
-# folder that the program then runs with.
+# program (bench/startup_floor.cpp), alternating. On an X display with a tray host
+# and a session bus, as a user's desktop has them: the display given in DISPLAY, or
+# a virtual one (Xvfb, trayer, a dbus-daemon session bus) when those are installed;
+# on the offscreen platform otherwise. The program finds the user's own forecast
+# service running, as at every start but the first: the service is started by hand
+# for a scratch user folder that the program then runs with.
 #   bench/run-startup.sh [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset dev >/dev/null
+root=$PWD
+label="start-up bench"
+source tools/lib/common.sh
+# The default build: the program with its libcurl of HTTP alone where it can be made.
+tools/lib/configure.sh dev >/dev/null
 cmake --build --preset dev -j "$(nproc)" --target velmaro velmaro-forecast-service startup_floor startup_bench >/dev/null
-scratch=$(mktemp -d)
-log=$scratch/service.log
+make_scratch
+log=$work/service.log
 # The home of the service and of the program alike: the service records its port there.
-export HOME=$scratch XDG_CONFIG_HOME=$scratch/.config XDG_RUNTIME_DIR=$scratch/runtime
+export HOME=$work XDG_CONFIG_HOME=$work/.config XDG_CACHE_HOME=$work/.cache XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
-build/dev/bin/velmaro-forecast-service --provider generated --city-list assets/mclist.dat \
+
+if [[ -n "${DISPLAY:-}" ]]; then
+  display="the X display $DISPLAY given"
+elif command -v Xvfb >/dev/null && command -v trayer >/dev/null && command -v dbus-daemon >/dev/null; then
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  pids+=($!)
+  wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(cat "$work/display")"
+  dbus-daemon --session --nofork --nopidfile --print-address=4 --address="unix:path=$work/bus" 4>"$work/bus-address" >/dev/null &
+  pids+=($!)
+  wait_for 10 test -s "$work/bus-address" || fail "the session bus did not start"
+  export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
+  trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
+    --transparent false >/dev/null 2>&1 &
+  pids+=($!)
+  # The tray host takes the notification area's selection once it has mapped.
+  sleep 0.5
+  display="a virtual X display (Xvfb) with a tray host (trayer) and a session bus"
+else
+  export QT_QPA_PLATFORM=offscreen
+  display="Qt's offscreen platform (no X display, tray host or session bus here)"
+fi
+echo "display: $display"
+
+"$root/build/dev/bin/velmaro-forecast-service" --provider generated --city-list assets/mclist.dat \
   --stations assets/stations.csv >"$log" 2>&1 &
-service=$!
-trap 'kill $service 2>/dev/null; wait; rm -rf "$scratch"' EXIT
-for _ in $(seq 100); do grep -q listening "$log" && break; sleep 0.05; done
-grep -q listening "$log" || { echo "the service did not start: $(cat "$log")" >&2; exit 1; }
-[[ -n "${DISPLAY:-}" ]] || export QT_QPA_PLATFORM=offscreen
+pids+=($!)
+wait_for 10 grep -q listening "$log" || fail "the service did not start: $(cat "$log")"
 build/dev/bin/startup_bench build/dev/bin/velmaro build/dev/bin/startup_floor "$log" assets/mclist.dat "${1:-21}"

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     std::printf(
         "start-up, exec to the first refresh's last request: %.1f ms; floor to its event loop: "
         "%.1f ms; "
-        "ratio %.2f (goal <= 2.0)\n",
+        "ratio %.2f (goal <= 1.2)\n",
         time, floorTime, time / floorTime);
     std::printf("peak resident memory: %.1f MiB; floor: %.1f MiB; ratio %.2f (goal <= 1.3)\n",
                 memory / 1024.0, floorMem / 1024.0, static_cast<double>(memory) / floorMem);

@@ -20,6 +20,8 @@ tools/lib/ensure-packages.sh
 tools/lib/ensure-packages.sh tools/packages/package.txt
 # What debian/control asks for is among the lists above; this says so if not.
 dpkg-checkbuilddeps
+# The program's libcurl of HTTP alone, which the package then carries (README.Debian).
+export VELMARO_PROGRAM_CURL=$(tools/lib/http-only-curl.sh)
 # dpkg-buildpackage writes beside the source folder: it builds a copy of the
 # tracked files (or of the tree without its builds), so the checkout stays clean.
 work=build/debian

@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/lib/ensure-packages.sh
-cmake --preset dev >/dev/null
+tools/lib/configure.sh dev >/dev/null
 # Also the compressed documents, so that `cmake --install build/dev` works afterwards.
 cmake --build --preset dev -j "$(nproc)" --target velmaro velmaro-forecast-service \
   velmaro_compressed_docs

@@ -34,7 +34,11 @@ fi
 if [[ "$preset" == mingw* ]]; then
   tools/windows/mingw-dependencies.sh "build/$preset/mingw-deps/prefix"
 fi
-cmake --preset "$preset"
+if [[ "$preset" == mingw* ]]; then
+  cmake --preset "$preset"
+else
+  tools/lib/configure.sh "$preset"
+fi
 cmake --build --preset "$preset" -j "$(nproc)"
 if [[ "$preset" == fuzz ]]; then
   exec tools/testing/fuzz.sh "${VELMARO_FUZZ_SECONDS:-20}"

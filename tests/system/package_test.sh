@@ -41,6 +41,15 @@ echo "two builds in two folders gave identical packages"
 grep -q 'libcpp-httplib\|httplib' <(dpkg-deb --field "$work"/source/build/package/velmaro_*.deb Depends) \
   && fail "the program must not depend on cpp-httplib"
 
+# The program carries its libcurl of HTTP alone where one could be made, and says why.
+if [[ -n "$("$source_dir/tools/lib/http-only-curl.sh" 2>/dev/null)" ]]; then
+  needed=$(readelf -d "$work/root/usr/lib/velmaro/velmaro" | grep NEEDED)
+  grep -q 'libcurl\|libgnutls\|libssh' <<<"$needed" \
+    && fail "the program links a shared libcurl or its chain: $needed"
+  ls "$work/root/usr/share/doc/velmaro/" | grep -q '^README.Debian' \
+    || fail "no README.Debian says why the program carries libcurl"
+fi
+
 appstreamcli validate --pedantic --no-net "$work/root/usr/share/metainfo/io.github.velmaro.Velmaro.metainfo.xml" \
   || fail "the metainfo does not validate"
 desktop-file-validate "$work/root/usr/share/applications/io.github.velmaro.Velmaro.desktop" \
