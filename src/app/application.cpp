@@ -22,9 +22,9 @@ Application::Application(ApplicationSetup setup)
         setup_.openUrl, setup_.exitProcess, setup_.bootClock, setup_.trayAvailable,
         setup_.trayRetry, [this] { return refresh_.WeekPageUrl(); }});
     const RefreshFiles& files = refresh_.Files();
-    form1_ = std::make_unique<TForm1>(SettingsDialogServices{files.settings, files.settingsDefaults,
-                                                             files.cityList, setup_.boxes,
-                                                             [this] { form2_->RefreshNow(); }});
+    form1_ = std::make_unique<TForm1>(SettingsDialogServices{
+        files.settings, files.settingsDefaults, files.cityList, setup_.boxes,
+        [this] { form2_->RefreshNow(); }, [this] { return refresh_.TakeCityList(); }});
     form2_->SetSettingsDialog(form1_.get());
 }
 

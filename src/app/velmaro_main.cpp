@@ -11,7 +11,6 @@
 #include "app/single_instance.h"
 #include "platform/file_locations.h"
 #include "ui/boxes/message_boxes.h"
-#include "ui/widgets/fonts.h"
 #include "ui/widgets/pictures.h"
 #include "ui/windows/Unit2.h"
 
@@ -28,8 +27,7 @@ int VelmaroMain(int& argc, char** argv, const std::string& service) {
     if (!instance.BecomeFirst()) return 0;
 
     InstallRussianQtTexts(app);
-    InstallFallbackFonts();
-    ApplicationIcon();  // decoded once here and kept as the application's icon
+    ApplicationIcon();  // made once here and kept as the application's icon
 
     const SettingsLocation settings = SettingsFileLocation();
     QtMessageBoxes boxes;

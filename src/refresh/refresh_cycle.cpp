@@ -33,7 +33,13 @@ const RefreshResult& RefreshCycle::Run(ForecastView& view) {
     const Settings settings = ReadSettings(files_.settings, files_.settingsDefaults);
     AdviseOnUnreadablePassword(settings, view);
     client_.ApplyConnectionSettings(settings);
-    const std::string stationCode = ResolveStationCode(settings.StationIndex, files_.cityList);
+    // Read once a cycle; the first reading is kept for the settings dialog.
+    CityListReading cityList{LoadCityList(files_.cityList)};
+    const std::string stationCode = ResolveStationCode(settings.StationIndex, cityList.List);
+    const std::u16string stationName =
+        settings.StationNameStored ? settings.StationName
+                                   : ResolveStationName(settings.StationIndex, cityList.List);
+    if (keepCityList_) keptCityList_ = std::move(cityList);
 
     const auto answers = DownloadForecast(client_, serviceBase_, ToWideText(stationCode));
     if (!answers) {
@@ -48,12 +54,15 @@ const RefreshResult& RefreshCycle::Run(ForecastView& view) {
         return last_;
     }
     last_.FetchFailed = false;
-    ShowForecast(*answers, stationCode,
-                 settings.StationNameStored
-                     ? settings.StationName
-                     : ResolveStationName(settings.StationIndex, files_.cityList),
-                 view);
+    ShowForecast(*answers, stationCode, stationName, view);
     return last_;
+}
+
+std::optional<CityListReading> RefreshCycle::TakeCityList() {
+    keepCityList_ = false;
+    std::optional<CityListReading> taken = std::move(keptCityList_);
+    keptCityList_.reset();
+    return taken;
 }
 
 std::u16string ServiceStartMessage(const OwnServiceStartError& error) {

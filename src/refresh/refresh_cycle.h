@@ -13,6 +13,7 @@
 #include "refresh/refresh_files.h"
 #include "refresh/service_endpoint.h"
 #include "settings/settings.h"
+#include "stations/city_list.h"
 
 namespace velmaro {
 
@@ -58,6 +59,9 @@ public:
     std::optional<std::u16string> WeekPageUrl();
 
     const RefreshResult& Last() const { return last_; }
+    // The city list as the first refresh read it, once, so that the settings dialog
+    // made after it need not read the file again; nothing when no refresh read it.
+    std::optional<CityListReading> TakeCityList();
     const RefreshFiles& Files() const { return files_; }
     ForecastClient& Client() { return client_; }
 
@@ -73,6 +77,8 @@ private:
     RefreshFiles files_;
     WeekdayNameFunction weekdayName_;
     RefreshResult last_;
+    bool keepCityList_ = true;
+    std::optional<CityListReading> keptCityList_;
     // The user has been told this run that the stored proxy password is unreadable.
     bool passwordAdviceShown_ = false;
 };

@@ -51,22 +51,31 @@ std::string CodeAt(const CityList& list, std::int32_t position) {
 }
 
 std::string ResolveStationCode(std::int32_t stationIndex, const std::filesystem::path& path) {
+    return ResolveStationCode(stationIndex, LoadCityList(path));
+}
+
+std::string ResolveStationCode(std::int32_t stationIndex, const std::optional<CityList>& list) {
     const std::int32_t position = stationIndex == -1 ? DefaultStationIndex : stationIndex;
-    const auto list = LoadCityList(path);
     if (!list) return std::string(DefaultStationCode);
     return CodeAt(*list, position);
 }
 
 std::u16string ResolveStationName(std::int32_t stationIndex, const std::filesystem::path& path) {
+    return ResolveStationName(stationIndex, LoadCityList(path));
+}
+
+std::u16string ResolveStationName(std::int32_t stationIndex, const std::optional<CityList>& list) {
     const std::int32_t position = stationIndex == -1 ? DefaultStationIndex : stationIndex;
-    const auto list = LoadCityList(path);
     if (!list) return std::u16string(DefaultStationName);
     return NameAt(*list, position);
 }
 
 StationChoices LoadStationChoices(std::int32_t storedIndex, const std::filesystem::path& path) {
+    return LoadStationChoices(storedIndex, LoadCityList(path));
+}
+
+StationChoices LoadStationChoices(std::int32_t storedIndex, const std::optional<CityList>& list) {
     StationChoices choices;
-    const auto list = LoadCityList(path);
     if (!list) {
         choices.Names.emplace_back(DefaultStationName);
         choices.Selected = 0;

@@ -29,6 +29,12 @@ struct CityList {
 // Nothing when the file is missing; throws CityListReadError when it cannot be read.
 std::optional<CityList> LoadCityList(const std::filesystem::path& path);
 
+// What one reading of mclist.dat found, kept to be handed on: its list, or none
+// when the file was missing.
+struct CityListReading {
+    std::optional<CityList> List;
+};
+
 // Field 1 of the entry, or empty text.
 std::u16string NameAt(const CityList& list, std::int32_t position);
 // Field 0 of the entry (Windows-1251), or empty text outside the list.
@@ -37,8 +43,10 @@ std::string CodeAt(const CityList& list, std::int32_t position);
 // The code sent to the service for a stored index: -1 stands for entry 633 and a
 // missing file gives the default station.
 std::string ResolveStationCode(std::int32_t stationIndex, const std::filesystem::path& path);
+std::string ResolveStationCode(std::int32_t stationIndex, const std::optional<CityList>& list);
 // The name the city list gives that station; the default station's without a list.
 std::u16string ResolveStationName(std::int32_t stationIndex, const std::filesystem::path& path);
+std::u16string ResolveStationName(std::int32_t stationIndex, const std::optional<CityList>& list);
 
 // What the settings dialog offers: every name in file order and the selected row
 // (-1 none), or, when the file is missing, the single default station selected.
@@ -49,5 +57,6 @@ struct StationChoices {
 };
 
 StationChoices LoadStationChoices(std::int32_t storedIndex, const std::filesystem::path& path);
+StationChoices LoadStationChoices(std::int32_t storedIndex, const std::optional<CityList>& list);
 
 }  // namespace velmaro

@@ -162,6 +162,32 @@ TEST_F(RefreshCycleTest, AStationGivenWithoutItsNameIsNamedByTheCityList) {
     EXPECT_EQ(view.station, u"Spb");
 }
 
+// The settings dialog, made after the first refresh, gets the list that refresh read
+// instead of reading the file again; once, and a missing file is handed on as such.
+// Asked before any refresh read it, nothing is kept for later.
+TEST_F(RefreshCycleTest, TheFirstCityListReadIsHandedOnOnce) {
+    WriteFile(files.cityList, "27612;Moscow\r\n26063;Spb\r\n");
+    Run();
+    std::filesystem::remove(files.cityList);
+    const auto reading = refresh->TakeCityList();
+    ASSERT_TRUE(reading.has_value());
+    ASSERT_TRUE(reading->List.has_value());
+    EXPECT_EQ(reading->List->Lines, (std::vector<std::u16string>{u"27612;Moscow", u"26063;Spb"}));
+    Run();
+    EXPECT_FALSE(refresh->TakeCityList().has_value());
+
+    RefreshCycle missingList(server.Base(), files, Weekday);
+    missingList.Run(view);
+    const auto missing = missingList.TakeCityList();
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_FALSE(missing->List.has_value());
+
+    RefreshCycle askedFirst(server.Base(), files, Weekday);
+    EXPECT_FALSE(askedFirst.TakeCityList().has_value());
+    askedFirst.Run(view);
+    EXPECT_FALSE(askedFirst.TakeCityList().has_value());
+}
+
 TEST_F(RefreshCycleTest, AnUnreadableCityListEndsTheCycleBeforeAnyDownload) {
     std::filesystem::create_directory(files.cityList);
     EXPECT_THROW(Run(), CityListReadError);

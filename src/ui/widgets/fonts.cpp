@@ -7,6 +7,9 @@
 namespace velmaro {
 
 void InstallFallbackFonts() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
     if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) return;
     for (const char* file :
          {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {

@@ -6,6 +6,7 @@
 #include "forecast/day_texts.h"
 #include "protocol/conditions.h"
 #include "ui/widgets/picture_rendering.h"
+#include "ui/widgets/png_icon_engine.h"
 
 namespace velmaro {
 
@@ -25,10 +26,13 @@ QIcon ApplicationIcon() {
     // the application: the windows and the tray icon share it.
     QIcon icon = QGuiApplication::windowIcon();
     if (!icon.isNull()) return icon;
+    std::vector<PngIconEngine::File> files;
     for (const int size : {16, 32, 48, 256}) {
         const QString path = QStringLiteral(":/velmaro/icon/velmaro-%1.png").arg(size);
-        if (QFile::exists(path)) icon.addFile(path, QSize(size, size));
+        if (QFile::exists(path)) files.push_back({size, path});
     }
+    if (files.empty()) return icon;
+    icon = QIcon(new PngIconEngine(std::move(files)));
     QGuiApplication::setWindowIcon(icon);
     return icon;
 }

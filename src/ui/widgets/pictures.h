@@ -19,7 +19,8 @@ QPixmap ConditionPicture(std::int32_t condition, qreal devicePixelRatio);
 QPixmap BackgroundPicture(qreal devicePixelRatio);
 
 // The application icon: the tray, both windows and the executable. The first call
-// decodes it and makes it the application's window icon; later calls return that.
+// makes it the application's window icon, each size decoded when first drawn; later
+// calls return that.
 QIcon ApplicationIcon();
 
 }  // namespace velmaro

@@ -22,6 +22,7 @@
 #include "stations/city_list.h"
 #include "ui/boxes/handler_guard.h"
 #include "ui/widgets/enter_key.h"
+#include "ui/widgets/fonts.h"
 #include "ui/widgets/pictures.h"
 #include "ui/widgets/qt_text.h"
 #include "ui/widgets/text_fit.h"
@@ -89,14 +90,28 @@ void TForm1::BuildLayout() {
 
     SetTabOrder();
     ConnectHandlers();
-    FitControlsToText(*this);
     CentreOnScreen(*this);
 }
 
 void TForm1::changeEvent(QEvent* event) {
-    // A font that stands in for Tahoma, or a larger one, may need more room.
-    if (event->type() == QEvent::FontChange) FitControlsToText(*this);
+    // A font that stands in for Tahoma, or a larger one, may need more room. Measuring
+    // lays out the fonts: the dialog, made hidden at start, measures when it shows.
+    if (event->type() == QEvent::FontChange) {
+        if (isVisible())
+            FitControlsToText(*this);
+        else
+            fitted_ = false;
+    }
     QDialog::changeEvent(event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    InstallFallbackFonts();
+    if (!fitted_) {
+        FitControlsToText(*this);
+        fitted_ = true;
+    }
+    QDialog::showEvent(event);
 }
 
 // "Общие": the station list and start with the system.
@@ -217,8 +232,11 @@ void TForm1::FormCreate() {
     proxyPasswordEdit_->setText(ToQString(settings.ProxyPassword));
     SetKeepStoredPassword(settings.KeepStoredProxyPassword);
 
+    const std::optional<CityListReading> reading =
+        services_.cityListRead ? services_.cityListRead() : std::nullopt;
     const StationChoices choices =
-        LoadStationChoices(settings.StationIndex, services_.cityListFile);
+        reading ? LoadStationChoices(settings.StationIndex, reading->List)
+                : LoadStationChoices(settings.StationIndex, services_.cityListFile);
     if (choices.ListMissing)
         services_.boxes.ShowMessage(QStringLiteral("Отсутствует файл с городами."));
     QStringList names;

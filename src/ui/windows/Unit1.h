@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include <QDialog>
 
 #include "settings/settings.h"
+#include "stations/city_list.h"
 #include "ui/boxes/message_boxes.h"
 
 class QCheckBox;
@@ -27,6 +29,8 @@ struct SettingsDialogServices {
     std::filesystem::path cityListFile;
     MessageBoxes& boxes;
     std::function<void()> refresh;  // the refresh cycle, run after OK has saved
+    // The city list as already read at start, if it was; the file is read otherwise.
+    std::function<std::optional<CityListReading>()> cityListRead;
 };
 
 // The settings dialog: the station, a direct or proxied connection, and start with
@@ -54,6 +58,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildLayout();
@@ -89,6 +94,7 @@ private:
     ConnectionKind connectionMode_ = ConnectionKind::Direct;
     bool keepStoredPassword_ = false;
     bool saving_ = false;
+    bool fitted_ = false;  // the controls sized to their texts in the font shown
 };
 
 }  // namespace velmaro

@@ -20,6 +20,7 @@
 #include "ui/tray/notification_area.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/focus_ring.h"
+#include "ui/widgets/fonts.h"
 #include "ui/widgets/link_label.h"
 #include "ui/widgets/pictures.h"
 #include "ui/widgets/qt_text.h"
@@ -121,7 +122,6 @@ void TForm2::BuildLayout() {
     detailsLink_ = Place(new LinkLabel(QStringLiteral("Подробнее"), this), "Label5", kLayout);
     detailsLink_->setFont(WindowFont("Tahoma", 8, false, true));
     Paint(detailsLink_, Qt::white);
-    detailsLink_->adjustSize();
     detailsLink_->setAccessibleName(QStringLiteral("Подробнее: прогноз на неделю"));
     connect(detailsLink_, &LinkLabel::clicked, this,
             [this] { Guarded([this] { Label5Click(); }); });
@@ -279,6 +279,12 @@ void TForm2::showEvent(QShowEvent* event) {
         shownBefore_ = true;
         CentreOnScreen(*this);
     }
+    InstallFallbackFonts();
+    if (!textsSized_) {
+        stationLabel_->adjustSize();
+        detailsLink_->adjustSize();
+        textsSized_ = true;
+    }
     // Pictures are made when the window first shows, for the screen it shows on: the
     // program starts hidden and may stay so for hours.
     if (background_->pixmap().isNull() ||
@@ -318,7 +324,11 @@ void TForm2::SetDayText(int day, const std::u16string& text) {
 
 void TForm2::SetStationName(const std::u16string& name) {
     stationLabel_->setText(ToQString(name));
-    stationLabel_->adjustSize();
+    // Sizing a text lays out its font: a hidden window sizes its texts when it shows.
+    if (isVisible())
+        stationLabel_->adjustSize();
+    else
+        textsSized_ = false;
     stationLabel_->setAccessibleName(stationLabel_->text().isEmpty() ? QStringLiteral("Станция")
                                                                      : stationLabel_->text());
 }

@@ -128,6 +128,7 @@ private:
     FocusRing* focusRing_ = nullptr;
     HourlySchedule schedule_;
     bool shownBefore_ = false;
+    bool textsSized_ = false;  // the station's name and the link sized to their texts
     int trayAttempts_ = 0;
     QPointer<QWidget> trayNotice_;
 };
