@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -23,6 +22,7 @@
 #include "ui/boxes/handler_guard.h"
 #include "ui/widgets/enter_key.h"
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/line_container.h"
 #include "ui/widgets/pictures.h"
 #include "ui/widgets/qt_text.h"
 #include "ui/widgets/text_fit.h"
@@ -72,6 +72,7 @@ void TForm1::BuildLayout() {
     pages_ = Place(new QTabWidget(this), "PageControl1", kLayout);
     pages_->setUsesScrollButtons(false);
     auto* generalPage = new QWidget;
+    generalPage_ = generalPage;
     generalPage->setObjectName(QStringLiteral("TabSheet1"));
     auto* connectionPage = new QWidget;
     connectionPage->setObjectName(QStringLiteral("TabSheet2"));
@@ -107,6 +108,7 @@ void TForm1::changeEvent(QEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
     InstallFallbackFonts();
+    PlaceLineContainer(*generalPage_, QString(), kLayout);
     if (!fitted_) {
         FitControlsToText(*this);
         fitted_ = true;
@@ -131,9 +133,6 @@ void TForm1::BuildGeneralPage(QWidget* page) {
     autoStartCheck_ =
         Place(new QCheckBox(QStringLiteral("Запускать программу при запуске системы"), page),
               "CheckBox1", kLayout);
-    // Never shown, kept as a part of the dialog that its description names.
-    auto* RichEdit1 = Place(new QPlainTextEdit(page), "RichEdit1", kLayout);
-    RichEdit1->hide();
 }
 
 // "Подключение": a direct connection or a proxy with its login.

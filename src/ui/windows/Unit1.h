@@ -94,7 +94,9 @@ private:
     ConnectionKind connectionMode_ = ConnectionKind::Direct;
     bool keepStoredPassword_ = false;
     bool saving_ = false;
-    bool fitted_ = false;  // the controls sized to their texts in the font shown
+    bool fitted_ = false;
+    QWidget* generalPage_ =
+        nullptr;  // TabSheet1  // the controls sized to their texts in the font shown
 };
 
 }  // namespace velmaro

@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -21,6 +20,7 @@
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/focus_ring.h"
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/line_container.h"
 #include "ui/widgets/link_label.h"
 #include "ui/widgets/pictures.h"
 #include "ui/widgets/qt_text.h"
@@ -115,7 +115,6 @@ void TForm2::BuildLayout() {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setFont(WindowFont("Arial", 9));
         Paint(label, Qt::white);
-        label->setFocusPolicy(Qt::TabFocus);
         dayLabels_[day] = label;
     }
 
@@ -125,16 +124,7 @@ void TForm2::BuildLayout() {
     detailsLink_->setAccessibleName(QStringLiteral("Подробнее: прогноз на неделю"));
     connect(detailsLink_, &LinkLabel::clicked, this,
             [this] { Guarded([this] { Label5Click(); }); });
-    setTabOrder(dayLabels_[0], dayLabels_[1]);
-    setTabOrder(dayLabels_[1], dayLabels_[2]);
-    setTabOrder(dayLabels_[2], detailsLink_);
     focusRing_ = new FocusRing(this);
-
-    // A line container that is never shown, kept as a part of the window that the
-    // window's description names.
-    auto* RichEdit1 =
-        Place(new QPlainTextEdit(QStringLiteral("RichEdit1"), this), "RichEdit1", kLayout);
-    RichEdit1->hide();
 }
 
 void TForm2::BuildTray() {
@@ -278,8 +268,16 @@ void TForm2::showEvent(QShowEvent* event) {
     if (!shownBefore_) {
         shownBefore_ = true;
         CentreOnScreen(*this);
+        // Tab reads the day texts. A label that takes focus lays its text out in a
+        // text document at each setText, fonts and all: a hidden window cannot be
+        // focused, so its labels take focus from its first show.
+        for (QLabel* label : dayLabels_) label->setFocusPolicy(Qt::TabFocus);
+        setTabOrder(dayLabels_[0], dayLabels_[1]);
+        setTabOrder(dayLabels_[1], dayLabels_[2]);
+        setTabOrder(dayLabels_[2], detailsLink_);
     }
     InstallFallbackFonts();
+    PlaceLineContainer(*this, QStringLiteral("RichEdit1"), kLayout);
     if (!textsSized_) {
         stationLabel_->adjustSize();
         detailsLink_->adjustSize();
