@@ -70,7 +70,9 @@ private slots:
     void init() { Init(); }
     void cleanup() { Cleanup(); }
 
-    // The icon's four sizes are decoded once; the windows and the tray icon share them.
+    // The icon is made once; the windows and the tray icon share it. It is not the
+    // application's window icon, which Qt's own tray window on X11 would take, sending
+    // and so decoding every size as the program starts.
     void theApplicationIconIsDecodedOnce() {
         const QIcon first = ApplicationIcon();
         QCOMPARE(first.availableSizes().size(), 4);
@@ -79,6 +81,7 @@ private slots:
         QCOMPARE(app->Form2().windowIcon().cacheKey(), first.cacheKey());
         QCOMPARE(PartOf<QSystemTrayIcon>(app->Form2(), "TrayIcon1")->icon().cacheKey(),
                  first.cacheKey());
+        QVERIFY(QGuiApplication::windowIcon().isNull());
     }
 
     void mainWindowLayout() {

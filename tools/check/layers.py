@@ -29,7 +29,7 @@ ALLOWED = {
     "src/http": "own_service settings stations platform text",
     "src/refresh": "http protocol forecast own_service settings stations platform text",
     "src/ui/widgets": "protocol forecast",
-    "src/ui/boxes": "",
+    "src/ui/boxes": "ui/widgets",
     "src/ui/tray": "ui/widgets",
     "src/ui/windows": "ui/widgets ui/boxes ui/tray refresh forecast protocol settings stations "
                       "platform schedule text",

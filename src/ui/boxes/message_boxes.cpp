@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/widgets/pictures.h"
+
 namespace velmaro {
 
 // The program's window the box belongs above: the active one, else the first of the
@@ -29,6 +31,7 @@ void QtMessageBoxes::Show(int icon, const QString& text) {
                     QMessageBox::Ok, above);
     // In Russian, as the settings dialog's: Qt's translation leaves it "OK".
     box.button(QMessageBox::Ok)->setText(QStringLiteral("ОК"));
+    box.setWindowIcon(ApplicationIcon());
     // The box holds up the code that opened it, but blocks no window: the tray icon,
     // its menu and both windows stay usable while it is open. Hence its own loop in
     // place of exec(), which would make it modal.

@@ -1,7 +1,7 @@
 #include "ui/widgets/pictures.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
 
 #include "forecast/day_texts.h"
 #include "protocol/conditions.h"
@@ -22,19 +22,25 @@ QPixmap BackgroundPicture(qreal devicePixelRatio) {
 }
 
 QIcon ApplicationIcon() {
-    // Decoded once and kept as the application's own icon, which lives as long as
-    // the application: the windows and the tray icon share it.
-    QIcon icon = QGuiApplication::windowIcon();
-    if (!icon.isNull()) return icon;
-    std::vector<PngIconEngine::File> files;
-    for (const int size : {16, 32, 48, 256}) {
-        const QString path = QStringLiteral(":/velmaro/icon/velmaro-%1.png").arg(size);
-        if (QFile::exists(path)) files.push_back({size, path});
+    // Made once and shared by the windows, the boxes and the tray icon. It is not made
+    // the application's window icon: each window of the program's sets it, while a
+    // window of Qt's own, the tray icon's on X11 among them, would send every size to
+    // the window system, and decode it, as the program starts.
+    static QIcon* icon = nullptr;
+    if (icon == nullptr) {
+        std::vector<PngIconEngine::File> files;
+        for (const int size : {16, 32, 48, 256}) {
+            const QString path = QStringLiteral(":/velmaro/icon/velmaro-%1.png").arg(size);
+            if (QFile::exists(path)) files.push_back({size, path});
+        }
+        icon = new QIcon(files.empty() ? QIcon() : QIcon(new PngIconEngine(std::move(files))));
+        // Released with the application, as Qt releases its own pictures.
+        qAddPostRoutine([] {
+            delete icon;
+            icon = nullptr;
+        });
     }
-    if (files.empty()) return icon;
-    icon = QIcon(new PngIconEngine(std::move(files)));
-    QGuiApplication::setWindowIcon(icon);
-    return icon;
+    return *icon;
 }
 
 }  // namespace velmaro

@@ -18,9 +18,8 @@ QPixmap ConditionPicture(std::int32_t condition, qreal devicePixelRatio);
 // source for the given device pixel ratio.
 QPixmap BackgroundPicture(qreal devicePixelRatio);
 
-// The application icon: the tray, both windows and the executable. The first call
-// makes it the application's window icon, each size decoded when first drawn; later
-// calls return that.
+// The application icon: the tray, the windows, the boxes and the executable. Made by
+// the first call, each size decoded when first drawn; later calls return that one.
 QIcon ApplicationIcon();
 
 }  // namespace velmaro
