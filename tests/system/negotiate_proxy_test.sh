@@ -86,17 +86,10 @@ start_standin_provider 127.0.0.3
 # squid, which runs its helper with this environment: the realm's files.
 proxy_port=3128
 mkdir -m 0777 "$work/squid"
-cat >"$work/squid/squid.conf" <<CONF
-http_port 127.0.0.1:$proxy_port
+source "$source_dir/tests/system/squid_settings.sh"
+{ echo "http_port 127.0.0.1:$proxy_port"; squid_common_settings "$work/squid"; } >"$work/squid/squid.conf"
+cat >>"$work/squid/squid.conf" <<CONF
 tcp_outgoing_address 127.0.0.3
-pid_filename $work/squid/squid.pid
-cache_log $work/squid/cache.log
-logformat velmaro %rm %ru %>Hs %un [%>h]
-access_log stdio:$work/squid/access.log velmaro
-cache deny all
-coredump_dir $work/squid
-shutdown_lifetime 0 seconds
-dns_nameservers 127.0.0.1
 visible_hostname proxy.velmaro.test
 auth_param negotiate program /usr/lib/squid/negotiate_kerberos_auth -k $work/krb5/squid.keytab -s HTTP/proxy.velmaro.test@$realm
 auth_param negotiate children 2 startup=1

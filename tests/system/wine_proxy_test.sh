@@ -27,16 +27,9 @@ echo "127.0.0.2 provider.velmaro.test" >"$work/squid/hosts"
 printf 'alice:%s\n' "$(openssl passwd -apr1 s3cret)" >"$work/squid/basic.pw"
 chmod 0644 "$work/squid/basic.pw"
 squid_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$work/squid/squid.conf" <<EOF
-http_port 127.0.0.1:$squid_port
-pid_filename $work/squid/squid.pid
-cache_log $work/squid/cache.log
-logformat velmaro %rm %ru %>Hs %un [%>h]
-access_log stdio:$work/squid/access.log velmaro
-cache deny all
-coredump_dir $work/squid
-shutdown_lifetime 0 seconds
-dns_nameservers 127.0.0.1
+source "$source_dir/tests/system/squid_settings.sh"
+{ echo "http_port 127.0.0.1:$squid_port"; squid_common_settings "$work/squid"; } >"$work/squid/squid.conf"
+cat >>"$work/squid/squid.conf" <<EOF
 visible_hostname velmaro-test
 tcp_outgoing_address 127.0.0.3
 hosts_file $work/squid/hosts
