@@ -6,17 +6,15 @@
 #include <string>
 
 #include "protocol/conditions.h"
+#include "text/fnv1a.h"
 
 namespace velmaro::service {
 namespace {
 
+// From its own basis, which is not FNV's: the generated numbers that the tests and
+// the demonstration pages show were made so, and stay so.
 std::uint64_t Hash(std::string_view text, std::uint64_t seed) {
-    std::uint64_t hash = 1469598103934665603ULL ^ seed;
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ULL;
-    }
-    return hash;
+    return Fnv1a(text, 1469598103934665603ULL ^ seed);
 }
 
 int DayOfYear(std::chrono::year_month_day date) {

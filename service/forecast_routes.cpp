@@ -10,6 +10,7 @@
 #include "protocol/requests.h"
 #include "routes.h"
 #include "stations/default_station.h"
+#include "text/fnv1a.h"
 #include "week_page.h"
 
 namespace velmaro::service {
@@ -113,10 +114,8 @@ HttpResponse ForecastRoutes::Validated(HttpResponse response, std::chrono::secon
         response.headers.emplace_back("Cache-Control", "no-store");
         return response;
     }
-    // FNV-1a of the body: the same forecast gives the same tag.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : response.body)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    // The same forecast gives the same tag.
+    const std::uint64_t hash = Fnv1a(response.body);
     char tag[24];
     std::snprintf(tag, sizeof tag, "\"%016llx\"", static_cast<unsigned long long>(hash));
     response.headers.emplace_back("ETag", tag);

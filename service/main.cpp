@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "forecast_routes.h"
+#include "own_service/service_contract.h"
 #include "own_service/service_record.h"
 #include "parent_console.h"
 #include "service_setup.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     try {
         supply = MakeForecastSupply(*options, metrics, log);
     } catch (const std::exception& error) {
-        std::cerr << "velmaro-forecast-service: " << error.what() << "\n";
+        std::cerr << velmaro::kServiceErrorPrefix << error.what() << "\n";
         return 2;
     }
     // Waits for the provider happen here, never on the server's threads.

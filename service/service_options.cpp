@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "text/ascii_case.h"
+#include "text/lines.h"
 #include "text/white_space.h"
 #include "upstream_proxy.h"
 
@@ -263,10 +264,7 @@ OptionsFile ReadOptionsFile(std::string_view text) {
     int number = 0;
     // Windows editors begin a UTF-8 file with a byte-order mark.
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    for (std::string_view line : SplitLines(text, LineBreaks::LfOptionalCr)) {
         ++number;
         line = TrimWhiteSpace(line.substr(0, CommentStart(line)));
         if (line.empty()) continue;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "own_service/service_contract.h"
 #include "upstream_budget.h"
 
 namespace velmaro::service {
@@ -13,7 +14,7 @@ namespace velmaro::service {
 enum class Provider { OpenMeteo, MetNorway, Generated };
 
 struct ServiceOptions {
-    int port = 8765;
+    int port = kPreferredServicePort;
     std::string listen = "127.0.0.1";
     std::filesystem::path cityList;  // empty: none found, pages show station numbers
     std::filesystem::path stations;

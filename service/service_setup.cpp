@@ -8,6 +8,7 @@
 
 #include "build_config.h"
 #include "own_service/own_service_folder.h"
+#include "own_service/service_contract.h"
 #include "platform/file_io.h"
 #include "platform/file_locations.h"
 #include "platform/program_directory.h"
@@ -20,7 +21,7 @@
 namespace velmaro::service {
 namespace {
 
-constexpr const char* kName = "velmaro-forecast-service: ";
+constexpr std::string_view kName = kServiceErrorPrefix;
 
 std::vector<std::filesystem::path> DataFolders() {
     const std::filesystem::path program = ProgramDirectory();

@@ -4,23 +4,12 @@
 #include <string>
 #include <winhttp.h>
 
+#include "platform/wide_text_windows.h"
 #include "proxy_list.h"
 #include "system_proxy.h"
-#include "text/utf8.h"
 
 namespace velmaro::service {
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    const std::u16string text = FromUtf8(utf8);
-    return {text.begin(), text.end()};
-}
-
-std::string Narrow(const wchar_t* text) {
-    if (text == nullptr) return {};
-    const std::wstring wide(text);
-    return ToUtf8(std::u16string(wide.begin(), wide.end()));
-}
 
 // The user's settings, read with the strings WinHTTP allocated released.
 struct UserSettings {
@@ -35,9 +24,9 @@ UserSettings ReadUserSettings() {
     UserSettings settings;
     if (!WinHttpGetIEProxyConfigForCurrentUser(&config)) return settings;
     settings.autoDetect = config.fAutoDetect != FALSE;
-    settings.pacUrl = Narrow(config.lpszAutoConfigUrl);
-    settings.proxy = Narrow(config.lpszProxy);
-    settings.bypass = Narrow(config.lpszProxyBypass);
+    settings.pacUrl = Utf8FromWide(config.lpszAutoConfigUrl);
+    settings.proxy = Utf8FromWide(config.lpszProxy);
+    settings.bypass = Utf8FromWide(config.lpszProxyBypass);
     GlobalFree(config.lpszAutoConfigUrl);
     GlobalFree(config.lpszProxy);
     GlobalFree(config.lpszProxyBypass);
@@ -59,7 +48,7 @@ std::optional<UpstreamProxy> AutomaticProxyFor(const std::string& url,
     }();
     if (session == nullptr) return std::nullopt;
     WINHTTP_AUTOPROXY_OPTIONS options{};
-    const std::wstring pac = Wide(settings.pacUrl);
+    const std::wstring pac = WideFromUtf8(settings.pacUrl);
     if (!pac.empty()) {
         options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
         options.lpszAutoConfigUrl = pac.c_str();
@@ -69,10 +58,11 @@ std::optional<UpstreamProxy> AutomaticProxyFor(const std::string& url,
     }
     options.fAutoLogonIfChallenged = TRUE;
     WINHTTP_PROXY_INFO info{};
-    if (!WinHttpGetProxyForUrl(session, Wide(url).c_str(), &options, &info)) return std::nullopt;
+    if (!WinHttpGetProxyForUrl(session, WideFromUtf8(url).c_str(), &options, &info))
+        return std::nullopt;
     UpstreamProxy proxy;
     proxy.origin = pac.empty() ? "the system's automatic detection" : "the system's PAC script";
-    const std::string list = Narrow(info.lpszProxy);
+    const std::string list = Utf8FromWide(info.lpszProxy);
     GlobalFree(info.lpszProxy);
     GlobalFree(info.lpszProxyBypass);
     proxy.address = ProxyForScheme(list, url.substr(0, url.find(':')));

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "own_service/detached_process.h"
+#include "platform/wide_text_windows.h"
 #include "text/utf8.h"
 
 namespace velmaro {
@@ -25,11 +26,6 @@ std::wstring Quoted(const std::wstring& argument) {
     return quoted + L"\"";
 }
 
-std::wstring Wide(const std::string& utf8) {
-    const std::u16string text = FromUtf8(utf8);
-    return {text.begin(), text.end()};
-}
-
 }  // namespace
 
 struct DetachedProcess::Handle {
@@ -49,7 +45,7 @@ std::unique_ptr<DetachedProcess> DetachedProcess::Start(const std::filesystem::p
                     &inheritable, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (log == INVALID_HANDLE_VALUE) throw ProcessStartError("cannot write " + logFile.string());
     std::wstring commandLine = Quoted(executable.wstring());
-    for (const auto& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
+    for (const auto& argument : arguments) commandLine += L" " + Quoted(WideFromUtf8(argument));
 
     // Only the log is handed down, not whatever else the program has open.
     SIZE_T size = 0;

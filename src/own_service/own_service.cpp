@@ -11,6 +11,7 @@
 #include "own_service/service_lock.h"
 #include "own_service/service_record.h"
 #include "platform/file_io.h"
+#include "text/lines.h"
 #include "text/white_space.h"
 
 namespace velmaro {
@@ -30,13 +31,10 @@ std::string LastWords(const std::filesystem::path& log) {
     std::string text(static_cast<std::size_t>(tail), '\0');
     file.read(text.data(), tail);
     std::vector<std::string_view> lines;
-    for (std::string_view rest = TrimWhiteSpace(text); !rest.empty();) {
-        const std::size_t end = rest.find('\n');
-        lines.push_back(TrimWhiteSpace(rest.substr(0, end)));
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    }
+    for (const std::string_view line : SplitLines(TrimWhiteSpace(text), LineBreaks::LfOptionalCr))
+        lines.push_back(TrimWhiteSpace(line));
     for (auto line = lines.rbegin(); line != lines.rend(); ++line)
-        if (line->starts_with("velmaro-forecast-service: ")) return std::string(*line);
+        if (line->starts_with(kServiceErrorPrefix)) return std::string(*line);
     return lines.empty() ? std::string() : std::string(lines.back());
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "own_service/service_contract.h"
+
 namespace velmaro {
 
 class DetachedProcess;
@@ -67,10 +69,6 @@ private:
     OwnServicePlaces places_;
     std::unique_ptr<DetachedProcess> started_;
 };
-
-// The port that a user's own service takes when it is free and none is recorded, so
-// that on a machine of one user the service is where it always was.
-inline constexpr int kPreferredServicePort = 8765;
 
 // "http://127.0.0.1:PORT".
 std::string LoopbackBase(int port);

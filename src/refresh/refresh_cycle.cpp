@@ -111,16 +111,17 @@ void RefreshCycle::AdviseOnUnreadablePassword(const Settings& settings, Forecast
 void RefreshCycle::ShowForecast(const ForecastAnswers& answers, const std::string& stationCode,
                                 const std::u16string& stationName, ForecastView& view) {
     WeatherDays& days = last_.Days;
-    for (int day = 0; day < 3; ++day)
+    constexpr int kDays = static_cast<int>(kForecastDays);
+    for (int day = 0; day < kDays; ++day)
         view.SetDayCondition(day, days[static_cast<std::size_t>(day)].Condition);
     // Each label is set as soon as its text is composed, so an invalid date leaves
     // the earlier days new and the later ones as they were.
-    for (int day = 0; day < 3; ++day)
+    for (int day = 0; day < kDays; ++day)
         view.SetDayText(day, DayText(days[static_cast<std::size_t>(day)], weekdayName_));
     view.SetStationName(stationName);
 
     if (ApplyOfficialText(answers.OfficialTextResponse, stationCode, days)) {
-        for (int day = 0; day < 3; ++day)
+        for (int day = 0; day < kDays; ++day)
             view.SetDayText(day, OfficialDayText(days[static_cast<std::size_t>(day)]));
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/file_io.h"
 #include "stations/city_list.h"
 #include "text/field_list.h"
+#include "text/lines.h"
 #include "text/utf8.h"
 
 namespace velmaro {
@@ -38,13 +39,9 @@ StationLocations LoadStationLocations(const std::filesystem::path& path) {
     if (!bytes) throw std::runtime_error("cannot read the stations file " + PathText(path));
     StationLocations stations;
     FieldList parts;
-    std::string_view rest = *bytes;
-    for (int number = 1; !rest.empty(); ++number) {
-        const std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (number == 1 || line.empty()) continue;  // the header names the columns
+    int number = 0;
+    for (const std::string_view line : SplitLines(*bytes, LineBreaks::LfOptionalCr)) {
+        if (++number == 1 || line.empty()) continue;  // the header names the columns
         SplitFields(parts, ",", std::string(line));
         StationLocation location;
         const bool valid =

@@ -51,8 +51,9 @@ constexpr Placement kLayout[] = {
     {"Label3", {85, 233, 470, 74}}, {"Label4", {30, 42, 5, 19}},
     {"Label5", {432, 48, 0, 0}},    {"RichEdit1", {218, 432, 185, 32}},
 };
-constexpr const char* kDayImages[3] = {"Image1", "Image2", "Image3"};
-constexpr const char* kDayLabels[3] = {"Label1", "Label2", "Label3"};
+constexpr const char* kDayImages[kForecastDays] = {"Image1", "Image2", "Image3"};
+constexpr const char* kDayLabels[kForecastDays] = {"Label1", "Label2", "Label3"};
+constexpr int kDays = static_cast<int>(kForecastDays);
 
 }  // namespace
 
@@ -93,14 +94,14 @@ void TForm2::BuildLayout() {
     background_ = Place(new QLabel(this), "Image4", kLayout);
     background_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    for (int day = 0; day < 3; ++day) {
+    for (int day = 0; day < kDays; ++day) {
         auto* image = Place(new QLabel(this), kDayImages[day], kLayout);
         image->setAttribute(Qt::WA_TranslucentBackground);
         image->setAccessibleName(QStringLiteral("День %1: нет картинки").arg(day + 1));
         dayPictures_[day] = image;
     }
     // Created in this order for their stacking; the reading order is AccessibleChildren.
-    const int labelOrder[3] = {1, 2, 0};
+    const int labelOrder[kForecastDays] = {1, 2, 0};
     for (const int day : labelOrder) {
         if (day == 0) {
             stationLabel_ = Place(new QLabel(this), "Label4", kLayout);
@@ -293,7 +294,7 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::RedrawPictures() {
-    for (int day = 0; day < 3; ++day)
+    for (int day = 0; day < kDays; ++day)
         dayPictures_[day]->setPixmap(ConditionPicture(condition_[day], devicePixelRatioF()));
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "platform/boot_clock.h"
+#include "protocol/weather.h"
 #include "refresh/forecast_view.h"
 #include "refresh/refresh_cycle.h"
 #include "schedule/hourly_schedule.h"
@@ -119,12 +120,12 @@ private:
     QTimer* hourlyTimer_ = nullptr;        // Timer1
     QTimer* wakeCheck_ = nullptr;          // WakeCheck
     QPointer<QWidget> form1_;
-    QLabel* background_ = nullptr;      // Image4
-    QLabel* dayPictures_[3] = {};       // Image1-Image3
-    QLabel* dayLabels_[3] = {};         // Label1-Label3
-    QLabel* stationLabel_ = nullptr;    // Label4
-    LinkLabel* detailsLink_ = nullptr;  // Label5, "Подробнее"
-    std::int32_t condition_[3] = {};    // 0: no picture
+    QLabel* background_ = nullptr;                // Image4
+    QLabel* dayPictures_[kForecastDays] = {};     // Image1-Image3
+    QLabel* dayLabels_[kForecastDays] = {};       // Label1-Label3
+    QLabel* stationLabel_ = nullptr;              // Label4
+    LinkLabel* detailsLink_ = nullptr;            // Label5, "Подробнее"
+    std::int32_t condition_[kForecastDays] = {};  // 0: no picture
     FocusRing* focusRing_ = nullptr;
     HourlySchedule schedule_;
     bool shownBefore_ = false;
