@@ -4,9 +4,10 @@
 #include <string>
 #include <winhttp.h>
 
-#include "platform/wide_text_windows.h"
+#include "http/url_host.h"
 #include "proxy_list.h"
 #include "system_proxy.h"
+#include "text/wide_text_windows.h"
 
 namespace velmaro::service {
 namespace {
@@ -72,13 +73,6 @@ std::optional<UpstreamProxy> AutomaticProxyFor(const std::string& url,
     return proxy;
 }
 
-std::string HostOf(const std::string& url) {
-    std::string rest = url.substr(url.find("://") == std::string::npos ? 0 : url.find("://") + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (rest.starts_with('[')) return rest.substr(1, rest.find(']') - 1);
-    return rest.substr(0, rest.find(':'));
-}
-
 }  // namespace
 
 std::string SystemProxyStamp() {
@@ -103,7 +97,9 @@ UpstreamProxy SystemProxyFor(const std::string& url) {
     UpstreamProxy proxy;
     proxy.kind = UpstreamProxy::Kind::Direct;
     proxy.origin = "the system's settings";
-    if (settings.proxy.empty() || BypassesProxy(HostOf(url), settings.bypass)) return proxy;
+    if (settings.proxy.empty() ||
+        BypassesProxy(UrlHost(url).value_or(std::string()), settings.bypass))
+        return proxy;
     proxy.address = ProxyForScheme(settings.proxy, url.substr(0, url.find(':')));
     if (!proxy.address.empty()) proxy.kind = UpstreamProxy::Kind::Named;
     return proxy;

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "own_service/detached_process.h"
-#include "platform/wide_text_windows.h"
 #include "text/utf8.h"
+#include "text/wide_text_windows.h"
 
 namespace velmaro {
 namespace {

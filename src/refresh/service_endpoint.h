@@ -13,11 +13,6 @@ namespace velmaro {
 // which the program starts itself; any other value is the address of one service.
 inline constexpr std::string_view kOwnService = "own";
 
-// Whether the host of an http:// or https:// base address is this machine's loopback
-// (127.0.0.0/8, ::1, localhost): such a service is never reached through a proxy, as
-// browsers never send loopback requests to one.
-bool IsLoopbackAddress(std::string_view base);
-
 // Where the refresh finds the forecast service.
 class ServiceEndpoint {
 public:
