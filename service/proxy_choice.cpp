@@ -1,9 +1,7 @@
 #include "proxy_choice.h"
 
 #include "settings/settings.h"
-#include "text/field_list.h"
-#include "text/utf8.h"
-#include "text/windows1251.h"
+#include "settings/settings_proxy.h"
 
 namespace velmaro::service {
 namespace {
@@ -13,12 +11,12 @@ namespace {
 std::optional<UpstreamProxy> ProxyOfSettings(const std::filesystem::path& file,
                                              const std::filesystem::path& defaults) {
     const Settings settings = ReadSettings(file, defaults);
-    if (settings.ConnectionMode == ConnectionKind::Direct || settings.ProxyHost.empty())
-        return std::nullopt;
+    const auto chosen = ProxyOfSettings(settings);
+    if (!chosen) return std::nullopt;
     UpstreamProxy proxy;
     proxy.kind = UpstreamProxy::Kind::Named;
     proxy.origin = "VIdorod.ini";
-    if (ProxyHostHoldsLogin(settings.ProxyHost)) {
+    if (chosen->hostHoldsLogin) {
         // Neither used nor named: it holds a password.
         proxy.address = "(a host with a login)";
         proxy.problem =
@@ -26,10 +24,10 @@ std::optional<UpstreamProxy> ProxyOfSettings(const std::filesystem::path& file,
             "belong in the settings dialog's fields of their own";
         return proxy;
     }
-    proxy.address = ToUtf8(settings.ProxyHost);
-    proxy.port = FieldToInt(ToWindows1251(settings.ProxyPort));
-    proxy.login = ToUtf8(settings.ProxyLogin);
-    proxy.password = ToUtf8(settings.ProxyPassword);
+    proxy.address = chosen->host;
+    proxy.port = chosen->port;
+    proxy.login = chosen->login;
+    proxy.password = chosen->password;
     if (proxy.port < 1 || proxy.port > 65535)
         proxy.problem =
             "the proxy port " + std::to_string(proxy.port) + " of VIdorod.ini is not usable";

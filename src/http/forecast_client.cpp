@@ -8,10 +8,6 @@
 #include "http/capped_body.h"
 #include "http/curl_start.h"
 #include "http/curl_transfer.h"
-#include "own_service/loopback_owner.h"
-#include "text/field_list.h"
-#include "text/utf8.h"
-#include "text/windows1251.h"
 
 namespace velmaro {
 
@@ -28,22 +24,21 @@ struct ForecastClient::Handle {
     long connectionsOpened = 0;
     std::chrono::milliseconds cycleBudget = kCycleBudget;
     std::optional<std::chrono::steady_clock::time_point> cycleDeadline;
-    bool serviceOnLoopback = false;
-    bool peerOfThisUserRequired = false;
-    // The connection last found to lead to this user's process, by its two ports.
+    PeerCheck peerCheck;      // empty: every peer is taken
+    std::string peerRefusal;  // what the failure says of a refused peer
+    // The connection last found to pass the check, by its two ports.
     std::pair<int, int> trustedConnection{0, 0};
-    std::string refusedPeer;  // the address of a peer that was not this user's
+    std::string refusedPeer;  // the address of a peer that failed the check
     char error[CURL_ERROR_SIZE] = {};
 
     // CURLOPT_PREREQFUNCTION: runs once a connection is made or reused, before the
     // request is sent on it.
     static int CheckPeer(void* self, char* remoteIp, char*, int remotePort, int localPort) {
         Handle& h = *static_cast<Handle*>(self);
-        if (!h.peerOfThisUserRequired) return CURL_PREREQFUNC_OK;
+        if (!h.peerCheck) return CURL_PREREQFUNC_OK;
         const std::pair ports{localPort, remotePort};
         if (ports == h.trustedConnection) return CURL_PREREQFUNC_OK;
-        // An owner the system cannot tell was vouched for by the service's lock.
-        if (LoopbackPeerOwner(localPort, remotePort) == PeerOwner::AnotherUser) {
+        if (!h.peerCheck(localPort, remotePort)) {
             h.refusedPeer = std::string(remoteIp) + ":" + std::to_string(remotePort);
             return CURL_PREREQFUNC_ABORT;
         }
@@ -92,34 +87,28 @@ void ForecastClient::StartCycle() {
     handle_->cycleDeadline = std::chrono::steady_clock::now() + handle_->cycleBudget;
 }
 
-void ForecastClient::SetServiceOnLoopback(bool loopback) { handle_->serviceOnLoopback = loopback; }
-
-void ForecastClient::RequirePeerOfThisUser(bool required) {
-    handle_->peerOfThisUserRequired = required;
+void ForecastClient::RequirePeer(PeerCheck check, std::string refusal) {
+    handle_->peerCheck = std::move(check);
+    handle_->peerRefusal = std::move(refusal);
+    handle_->trustedConnection = {0, 0};
 }
 
-void ForecastClient::ApplyConnectionSettings(const Settings& settings) {
+void ForecastClient::RefuseRequests(std::string reason) {
+    handle_->freshConnection = true;
+    handle_->proxyProblem = std::move(reason);
+}
+
+void ForecastClient::UseProxy(const std::optional<ProxyAddress>& proxy) {
     Handle& h = *handle_;
     h.freshConnection = true;
-    if (settings.ConnectionMode == ConnectionKind::Direct || h.serviceOnLoopback) {
-        h.proxyHost.clear();
-        h.proxyPort = 0;
-        h.proxyLogin.clear();
-        h.proxyPassword.clear();
-    } else {
-        h.proxyHost = ToUtf8(settings.ProxyHost);
-        h.proxyPort = FieldToInt(ToWindows1251(settings.ProxyPort));
-        h.proxyLogin = ToUtf8(settings.ProxyLogin);
-        h.proxyPassword = ToUtf8(settings.ProxyPassword);
-    }
+    h.proxyHost = proxy ? proxy->host : std::string();
+    h.proxyPort = proxy ? proxy->port : 0;
+    h.proxyLogin = proxy ? proxy->login : std::string();
+    h.proxyPassword = proxy ? proxy->password : std::string();
     h.proxyProblem.clear();
     // Port 0 would mean libcurl's own default, and libcurl refuses a port out of
     // range while keeping the previous one: neither may reach the network.
     const bool usesProxy = !h.proxyHost.empty();
-    if (usesProxy && ProxyHostHoldsLogin(settings.ProxyHost)) {
-        h.proxyProblem = "The proxy host holds a login, which belongs in the login field";
-        return;
-    }
     if (usesProxy && (h.proxyPort < 1 || h.proxyPort > 65535)) {
         h.proxyProblem = "The proxy port " + std::to_string(h.proxyPort) + " is not usable";
         return;
@@ -154,8 +143,7 @@ std::u16string ForecastClient::Get(const std::string& url) {
     if (curl_easy_getinfo(h.curl, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK)
         h.connectionsOpened += connects;
     if (!h.refusedPeer.empty())
-        throw DownloadError("The forecast service at " + h.refusedPeer +
-                            " is another user's program: nothing was sent to it");
+        throw DownloadError("The forecast service at " + h.refusedPeer + " " + h.peerRefusal);
     if (const auto failure = TransferFailure(result, body, h.error)) throw DownloadError(*failure);
     long status = 0;
     curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);

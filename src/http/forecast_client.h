@@ -2,18 +2,26 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include "settings/settings.h"
 
 namespace velmaro {
 
 class DownloadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A proxy by host and port, with its login (empty for none), offered in Basic.
+struct ProxyAddress {
+    std::string host;
+    long port = 0;
+    std::string login;
+    std::string password;
 };
 
 // The program's only HTTP client: one libcurl handle for the life of the process,
@@ -31,20 +39,21 @@ public:
     ForecastClient(const ForecastClient&) = delete;
     ForecastClient& operator=(const ForecastClient&) = delete;
 
-    // Drops a kept-alive connection, then connects directly when ConnectionMode is Direct
-    // and through the settings' proxy otherwise (directly when its host is empty).
-    // Environment variables such as http_proxy are never consulted.
-    void ApplyConnectionSettings(const Settings& settings);
+    // Drops a kept-alive connection, then connects through `proxy`, or directly
+    // without one. Environment variables such as http_proxy are never consulted. A
+    // port outside 1-65535 fails every request until the next call, as libcurl would
+    // otherwise take its own default or keep the previous one.
+    void UseProxy(const std::optional<ProxyAddress>& proxy);
 
-    // A service on this machine is reached directly whatever the settings say, as
-    // browsers never send loopback requests to a proxy: a proxy elsewhere would
-    // connect to its own loopback. Applies from the next ApplyConnectionSettings.
-    void SetServiceOnLoopback(bool loopback);
+    // Every request fails with `reason` until the next UseProxy: the caller found the
+    // connection settings unusable.
+    void RefuseRequests(std::string reason);
 
-    // Every connection must lead to a process of this user's (the user's own
-    // service): any local user may listen on a loopback port. A request over any
-    // other connection is not sent and fails.
-    void RequirePeerOfThisUser(bool required);
+    // Every connection, new or reused, must pass `check` (its local and remote ports)
+    // before a request is sent on it; a request over any other is not sent and fails
+    // with "The forecast service at ADDRESS " followed by `refusal`.
+    using PeerCheck = std::function<bool(int localPort, int remotePort)>;
+    void RequirePeer(PeerCheck check, std::string refusal);
 
     void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds cycleBudget);
 

@@ -2,11 +2,13 @@
 
 #include <utility>
 
+#include "own_service/loopback_owner.h"
 #include "own_service/own_service.h"
 #include "platform/file_io.h"
 #include "protocol/forecast_payload.h"
 #include "protocol/official_text.h"
 #include "protocol/requests.h"
+#include "refresh/connection_settings.h"
 #include "settings/secret.h"
 #include "settings/settings.h"
 #include "stations/city_list.h"
@@ -22,8 +24,15 @@ RefreshCycle::RefreshCycle(const std::string& service, RefreshFiles files,
       files_(std::move(files)),
       weekdayName_(std::move(weekdayName)) {
     last_.WeeklyForecastUrl = FirstWeekPageAddress(serviceBase_);
-    client_.SetServiceOnLoopback(endpoint_->Loopback());
-    client_.RequirePeerOfThisUser(endpoint_->OwnedByThisUser());
+    // Any local user may listen on a loopback port: every connection to the user's own
+    // service must lead to a process of this user's. An owner the system cannot tell
+    // was vouched for by the service's lock.
+    if (endpoint_->OwnedByThisUser())
+        client_.RequirePeer(
+            [](int localPort, int remotePort) {
+                return LoopbackPeerOwner(localPort, remotePort) != PeerOwner::AnotherUser;
+            },
+            "is another user's program: nothing was sent to it");
 }
 
 RefreshCycle::~RefreshCycle() = default;
@@ -32,7 +41,7 @@ const RefreshResult& RefreshCycle::Run(ForecastView& view) {
     if (!PrepareService(view)) return last_;
     const Settings settings = ReadSettings(files_.settings, files_.settingsDefaults);
     AdviseOnUnreadablePassword(settings, view);
-    client_.ApplyConnectionSettings(settings);
+    ApplyConnectionSettings(client_, settings, endpoint_->Loopback());
     // Read once a cycle; the first reading is kept for the settings dialog.
     CityListReading cityList{LoadCityList(files_.cityList)};
     const std::string stationCode = ResolveStationCode(settings.StationIndex, cityList.List);

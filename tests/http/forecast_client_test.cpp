@@ -10,6 +10,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "refresh/connection_settings.h"
 #ifdef __linux__
 #include <unistd.h>
 #endif
@@ -53,7 +55,7 @@ protected:
 
 TEST_F(ForecastClientTest, RequestsPayloadWeekTailAndOfficialTextInOrder) {
     ForecastClient client;
-    client.ApplyConnectionSettings(Settings{});
+    client.UseProxy(std::nullopt);
     EXPECT_EQ(Download(client, u"27612"), 0);
     EXPECT_EQ(Download(client, u"26063"), 0);
     EXPECT_EQ(Download(client, u" 27612"), 0);
@@ -75,7 +77,7 @@ TEST_F(ForecastClientTest, StationCodeIsPercentEncoded) {
 
 TEST_F(ForecastClientTest, SendsExactlyTheProgramsHeaders) {
     ForecastClient client;
-    client.ApplyConnectionSettings(Settings{});
+    client.UseProxy(std::nullopt);
     client.Get(server.Base() + "/rppr.php?s=1");
     const auto seen = server.Requests().at(0);
     EXPECT_EQ(seen.headers.find("Accept")->second, "text/html, */*");
@@ -244,9 +246,9 @@ TEST_F(ForecastClientTest, AFailedSecondRequestSkipsTheRest) {
 
 TEST_F(ForecastClientTest, OneConnectionServesACycleAndSettingsOpenANewOne) {
     ForecastClient client;
-    client.ApplyConnectionSettings(Settings{});
+    client.UseProxy(std::nullopt);
     ASSERT_EQ(Download(client, u"27612"), 0);
-    client.ApplyConnectionSettings(Settings{});
+    client.UseProxy(std::nullopt);
     ASSERT_EQ(Download(client, u"27612"), 0);
     const auto seen = server.Requests();
     ASSERT_EQ(seen.size(), 6u);
@@ -346,13 +348,13 @@ TEST(ProxyGivenByTheHarness, TheProxyPathWorksWithItsLogin) {
     settings.ProxyLogin = u"alice";
     settings.ProxyPassword = u"s3cret";
     ForecastClient client;
-    client.ApplyConnectionSettings(settings);
+    ApplyConnectionSettings(client, settings);
     EXPECT_TRUE(DownloadForecast(client, server.Base(), u"26063"));
     ASSERT_FALSE(server.Requests().empty());
     EXPECT_EQ(server.Requests().back().headers.count("Via"), 1u);
 
     settings.ProxyPassword = u"wrong";
-    client.ApplyConnectionSettings(settings);
+    ApplyConnectionSettings(client, settings);
     EXPECT_FALSE(DownloadForecast(client, server.Base(), u"26063"));
 }
 

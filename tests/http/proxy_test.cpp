@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "http/forecast_client.h"
+#include "refresh/connection_settings.h"
 #include "refresh/forecast_download.h"
 #include "temp_home.h"
 #include "test_server.h"
@@ -48,7 +49,7 @@ protected:
     // 0 when the download succeeded; whether it went through the proxy in viaProxy.
     std::int32_t Download(const Settings& settings, bool& viaProxy) {
         ForecastClient client;
-        client.ApplyConnectionSettings(settings);
+        ApplyConnectionSettings(client, settings);
         const std::size_t before = server.Requests().size();
         const std::int32_t result = DownloadForecast(client, server.Base(), u"26063") ? 0 : 1;
         const auto seen = server.Requests();
@@ -120,13 +121,13 @@ TEST_F(ProxyTest, NoProxyInTheEnvironmentDoesNotBypassTheProxy) {
 TEST_F(ProxyTest, APortOutOfRangeFailsTheDownloadWithoutReachingTheNetwork) {
     for (const std::u16string_view port : {u"", u"0", u"-1", u"65536", u"99999", u"abc"}) {
         ForecastClient client;
-        client.ApplyConnectionSettings(ProxySettings(2));
+        ApplyConnectionSettings(client, ProxySettings(2));
         ASSERT_TRUE(DownloadForecast(client, server.Base(), u"26063"));
         const std::size_t before = server.Requests().size();
 
         Settings settings = ProxySettings(2);
         settings.ProxyPort = std::u16string(port);
-        client.ApplyConnectionSettings(settings);
+        ApplyConnectionSettings(client, settings);
         EXPECT_FALSE(DownloadForecast(client, server.Base(), u"26063"))
             << std::string(port.begin(), port.end());
         EXPECT_EQ(server.Requests().size(), before);

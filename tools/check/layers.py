@@ -26,7 +26,7 @@ ALLOWED = {
     "src/schedule": "",
     "src/forecast": "protocol text",
     "src/own_service": "platform text",
-    "src/http": "own_service settings stations platform text",
+    "src/http": "text",
     "src/refresh": "http protocol forecast own_service settings stations platform text",
     "src/ui/widgets": "protocol forecast",
     "src/ui/boxes": "ui/widgets",
