@@ -68,6 +68,16 @@ TEST_F(ProxyTest, TheRightLoginGoesThroughTheProxy) {
     EXPECT_TRUE(viaProxy);
 }
 
+// Typed into the host, the login and password would show in every log of the proxy:
+// such a host is used neither as a proxy nor to go directly.
+TEST_F(ProxyTest, AProxyHostHoldingALoginIsNeverUsed) {
+    Settings settings = ProxySettings(2);
+    settings.ProxyHost = u"alice:s3cret@127.0.0.1";
+    bool viaProxy = false;
+    EXPECT_EQ(Download(settings, viaProxy), 1);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST_F(ProxyTest, AWrongLoginIsADownloadFailure) {
     bool viaProxy = false;
     EXPECT_EQ(Download(ProxySettings(2, u"wrong"), viaProxy), 1);
