@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "forecast_cache.h"
 #include "fuzz_support.h"
+#include "provider/forecast_cache.h"
 
 inline void CheckForecastDays(const velmaro::service::ProviderForecast& forecast) {
     FUZZ_CHECK(std::abs(forecast.utcOffsetSeconds) <= 18 * 3600);

@@ -3,7 +3,7 @@
 // (forecast_checks.h) and writes back as the same text.
 #include "forecast_checks.h"
 #include "fuzz_support.h"
-#include "kept_forecasts.h"
+#include "provider/kept_forecasts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> providers = {"open-meteo", "met-norway"};

@@ -2,7 +2,7 @@
 // service can serve (forecast_checks.h), for a station of any height and time zone.
 #include "forecast_checks.h"
 #include "fuzz_support.h"
-#include "met_norway.h"
+#include "provider/met_norway.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     for (const auto& [altitude, offset] :

@@ -2,7 +2,7 @@
 // service can serve (forecast_checks.h).
 #include "forecast_checks.h"
 #include "fuzz_support.h"
-#include "open_meteo.h"
+#include "provider/open_meteo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto forecast = velmaro::service::ParseOpenMeteoForecast(Bytes(data, size));

@@ -23,13 +23,13 @@
 
 #include <httplib.h>
 
+#include "answers/forecast_routes.h"
 #include "forecast_day.h"
-#include "forecast_routes.h"
-#include "forecast_source.h"
 #include "fuzz_support.h"
-#include "http_server.h"
 #include "platform/file_io.h"
+#include "provider/forecast_source.h"
 #include "raw_connection.h"
+#include "server/http_server.h"
 #include "service_metrics.h"
 #include "worker_pool.h"
 

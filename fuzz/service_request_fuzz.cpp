@@ -8,11 +8,11 @@
 
 #include <httplib.h>
 
-#include "forecast_routes.h"
-#include "forecast_source.h"
+#include "answers/forecast_routes.h"
 #include "fuzz_support.h"
-#include "http_server.h"
+#include "provider/forecast_source.h"
 #include "raw_connection.h"
+#include "server/http_server.h"
 #include "worker_pool.h"
 
 namespace {

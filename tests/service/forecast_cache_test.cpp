@@ -1,4 +1,4 @@
-#include "forecast_cache.h"
+#include "provider/forecast_cache.h"
 
 #include <atomic>
 #include <thread>

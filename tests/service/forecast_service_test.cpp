@@ -9,14 +9,15 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "answers/forecast_formats.h"
+#include "answers/week_page.h"
 #include "child_process.h"
 #include "fake_forecast_view.h"
-#include "forecast_formats.h"
-#include "forecast_generator.h"
 #include "http/forecast_client.h"
 #include "platform/file_io.h"
 #include "protocol/forecast_payload.h"
 #include "protocol/official_text.h"
+#include "provider/forecast_generator.h"
 #include "refresh/refresh_cycle.h"
 #include "service_process.h"
 #include "stations/city_list.h"
@@ -25,7 +26,6 @@
 #include "test_server.h"
 #include "text/utf8.h"
 #include "text/windows1251.h"
-#include "week_page.h"
 
 namespace velmaro {
 namespace {

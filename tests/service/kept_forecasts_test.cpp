@@ -1,4 +1,4 @@
-#include "kept_forecasts.h"
+#include "provider/kept_forecasts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "met_norway.h"
+#include "provider/met_norway.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
-#include "open_meteo.h"
 #include "platform/file_io.h"
 #include "protocol/conditions.h"
+#include "provider/open_meteo.h"
 
 namespace velmaro::service {
 namespace {

@@ -1,4 +1,4 @@
-#include "open_meteo.h"
+#include "provider/open_meteo.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "page_template.h"
+#include "answers/page_template.h"
 
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
-#include "page_assets.h"
-#include "week_page.h"
+#include "answers/page_assets.h"
+#include "answers/week_page.h"
 
 namespace velmaro::service {
 namespace {

@@ -1,13 +1,13 @@
-#include "proxy_choice.h"
+#include "provider/proxy_choice.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "proxy_list.h"
+#include "provider/proxy_list.h"
+#include "provider/upstream_proxy.h"
 #include "settings/settings.h"
 #include "temp_home.h"
-#include "upstream_proxy.h"
 
 namespace velmaro::service {
 namespace {

@@ -1,4 +1,4 @@
-#include "service_options.h"
+#include "start/service_options.h"
 
 #include <string>
 #include <vector>

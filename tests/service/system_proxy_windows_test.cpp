@@ -9,9 +9,9 @@
 
 #include "test_server.h"
 // After the test server's Winsock headers, which must come before <windows.h>.
+#include "provider/system_proxy.h"
+#include "provider/upstream_client.h"
 #include "scratch_current_user.h"
-#include "system_proxy.h"
-#include "upstream_client.h"
 
 namespace velmaro::service {
 namespace {

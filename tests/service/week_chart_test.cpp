@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "forecast_generator.h"
-#include "week_page.h"
+#include "answers/week_page.h"
+#include "provider/forecast_generator.h"
 
 namespace velmaro::service {
 namespace {

@@ -34,8 +34,17 @@ ALLOWED = {
     "src/ui/windows": "ui/widgets ui/boxes ui/tray refresh forecast protocol settings stations "
                       "platform schedule text",
     "src/app": "ui/windows ui/widgets ui/boxes refresh own_service platform",
-    "service": "http protocol forecast own_service settings stations platform text",
+    # The service's wings, highest last; "service" is what they share at the bottom.
+    "service": "protocol forecast stations platform text",
+    "service/server": "service platform text",
+    "service/provider": "service http protocol forecast own_service settings stations "
+                        "platform text",
+    "service/answers": "service service/provider service/server protocol forecast "
+                       "stations platform text",
+    "service/start": "service service/answers service/provider service/server http protocol "
+                     "forecast own_service settings stations platform text",
 }
+SERVICE_WINGS = ("server", "provider", "answers", "start")
 INCLUDE = re.compile(r'^#include "([^"]+)"', re.M)
 
 
@@ -45,13 +54,27 @@ def tracked_sources():
     return [name for name in listed if name.endswith((".h", ".cpp", ".in"))]
 
 
-def resolve(including, included):
-    """The path an include names: beside the including file, or under src/."""
+def folder_of(included):
+    """The folder an include with a folder names: a service wing, or one under src/."""
+    head = included.split("/", 1)[0]
+    return "service/" + included.rsplit("/", 1)[0] if head in SERVICE_WINGS else \
+        "src/" + included.rsplit("/", 1)[0]
+
+
+def resolve(including, included, known):
+    """The path an include names: beside the including file, else (for the service's
+    wings) in the service's shared bottom; with a folder, a wing or one under src/."""
     if "/" not in included:
-        candidate = str(Path(including).parent / included)
-    else:
-        candidate = "src/" + included
-    return candidate
+        beside = str(Path(including).parent / included)
+        if beside not in known and including.startswith("service/"):
+            return "service/" + included
+        return beside
+    return str(Path(folder_of(included)) / included.rsplit("/", 1)[1])
+
+
+def short(folder):
+    """A folder as ALLOWED names it: src/ dropped, service/ kept."""
+    return folder[4:] if folder.startswith("src/") else folder
 
 
 def main():
@@ -76,14 +99,13 @@ def main():
             if not match:
                 continue
             included = match.group(1)
-            target = resolve(name, included)
+            target = resolve(name, included, known)
             if target in known:
                 graph[name].append(target)
-            if "/" in included:
-                target_folder = "src/" + included.rsplit("/", 1)[0]
-                if target_folder != folder and target_folder[4:] not in allowed:
-                    problems.append(f"{name}:{number} includes from {target_folder[4:]}/, "
-                                    f"above {folder}")
+            target_folder = str(Path(target).parent)
+            if target in known and target_folder != folder and short(target_folder) not in allowed:
+                problems.append(f"{name}:{number} includes from {short(target_folder)}/, "
+                                f"above {folder}")
     problems += [f"files include each other in a loop: {' -> '.join(loop)}"
                  for loop in loops(graph)]
     for problem in problems:

@@ -1,7 +1,0 @@
-#include "parent_console.h"
-
-namespace velmaro::service {
-
-void UseParentConsole() {}
-
-}  // namespace velmaro::service
