@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "protocol/conditions.h"
 #include "provider/json_member.h"
@@ -73,59 +74,55 @@ std::string OpenMeteoQuery(const StationLocation& station) {
            "&hourly=surface_pressure&wind_speed_unit=ms&timezone=auto&forecast_days=7";
 }
 
+namespace {
+
+// Each WMO weather code Open-Meteo gives and the program's condition for it; a code
+// not listed is kOtherwise.
+constexpr std::pair<int, std::int32_t> kConditionOfWmoCode[] = {
+    {0, kFewCloudsDry},
+    {1, kFewCloudsDry},
+    {2, kPartlyCloudyDry},
+    {3, kCloudyDry},
+    {45, kCloudyDry},
+    {48, kCloudyDry},
+    {51, kCloudyLightRain},
+    {53, kCloudyLightRain},
+    {55, kCloudyLightRain},
+    {61, kCloudyLightRain},
+    {56, kCloudyLightPrecipitation},
+    {57, kCloudyLightPrecipitation},
+    {63, kCloudyRain},
+    {65, kCloudyRain},
+    {66, kCloudyPrecipitation},
+    {67, kCloudyPrecipitation},
+    {71, kCloudyLightSnow},
+    {77, kCloudyLightSnow},
+    {73, kCloudySnow},
+    {75, kCloudySnow},
+    {86, kCloudySnow},
+    {80, kPartlyCloudyLightRain},
+    {81, kPartlyCloudyRain},
+    {82, kPartlyCloudyRain},
+    {85, kPartlyCloudyLightSnow},
+    {95, kCloudyThunderstorm},
+    {96, kCloudyRainPossibleHail},
+    {99, kCloudyRainPossibleHail},
+};
+
+}  // namespace
+
 std::int32_t ConditionForWmoCode(int wmoCode, std::int32_t windSpeed) {
     if (IsSnow(wmoCode) && windSpeed >= kBlizzardWind) return kBlizzard;
-    switch (wmoCode) {
-        case 0:
-        case 1:
-            return kFewCloudsDry;
-        case 2:
-            return kPartlyCloudyDry;
-        case 3:
-        case 45:
-        case 48:
-            return kCloudyDry;
-        case 51:
-        case 53:
-        case 55:
-        case 61:
-            return kCloudyLightRain;
-        case 56:
-        case 57:
-            return kCloudyLightPrecipitation;
-        case 63:
-        case 65:
-            return kCloudyRain;
-        case 66:
-        case 67:
-            return kCloudyPrecipitation;
-        case 71:
-        case 77:
-            return kCloudyLightSnow;
-        case 73:
-        case 75:
-        case 86:
-            return kCloudySnow;
-        case 80:
-            return kPartlyCloudyLightRain;
-        case 81:
-        case 82:
-            return kPartlyCloudyRain;
-        case 85:
-            return kPartlyCloudyLightSnow;
-        case 95:
-            return kCloudyThunderstorm;
-        case 96:
-        case 99:
-            return kCloudyRainPossibleHail;
-        default:
-            return kOtherwise;
-    }
+    for (const auto& [code, condition] : kConditionOfWmoCode)
+        if (code == wmoCode) return condition;
+    return kOtherwise;
 }
 
 std::int32_t MillimetresOfMercury(double hectopascals) {
     return Rounded(hectopascals * kMmHgPerHectopascal);
 }
+
+namespace {
 
 // The units OpenMeteoQuery asks for; an answer in others is not the one asked for.
 bool HasTheUnitsAskedFor(const json& answer) {
@@ -141,8 +138,6 @@ bool HasTheUnitsAskedFor(const json& answer) {
            is(Member(daily, "precipitation_probability_max"), "%") &&
            is(Member(hourly, "surface_pressure"), "hPa");
 }
-
-namespace {
 
 // The surface pressure of the answer's hours, by "YYYY-MM-DDTHH:MM".
 class HourlyPressures {

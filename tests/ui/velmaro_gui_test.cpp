@@ -30,7 +30,7 @@ using namespace velmaro::testing;
 // Every one-line text of a window holds its text in its place (a push button's text,
 // as its size hint holds a style's minimum width), and no shown part lies over another
 // of the same parent.
-void CheckTextsFit(QWidget& window, const char* family) {
+static void CheckTextsFit(QWidget& window, const char* family) {
     std::map<QWidget*, std::vector<QWidget*>> siblings;
     for (QWidget* part : window.findChildren<QWidget*>()) {
         const auto* label = qobject_cast<QLabel*>(part);
