@@ -28,7 +28,7 @@ ALLOWED = {
     "src/own_service": "platform text",
     "src/http": "text",
     "src/refresh": "http protocol forecast own_service settings stations platform text",
-    "src/ui/widgets": "protocol forecast",
+    "src/ui/widgets": "protocol",
     "src/ui/boxes": "ui/widgets",
     "src/ui/tray": "ui/widgets",
     "src/ui/windows": "ui/widgets ui/boxes ui/tray refresh forecast protocol settings stations "

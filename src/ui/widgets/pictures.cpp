@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "forecast/day_texts.h"
 #include "protocol/conditions.h"
 #include "ui/widgets/picture_rendering.h"
 #include "ui/widgets/png_icon_engine.h"
