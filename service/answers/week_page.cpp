@@ -55,7 +55,7 @@ const char* WeekdayOf(std::chrono::year_month_day date) {
 }
 
 std::string MonthOf(std::chrono::year_month_day date) {
-    return ToUtf8(MonthNameGenitive(static_cast<std::int32_t>(unsigned(date.month()))));
+    return std::string(MonthNameGenitiveUtf8(static_cast<std::int32_t>(unsigned(date.month()))));
 }
 
 // "пт, 18 декабря".
@@ -265,7 +265,7 @@ std::string IssuedText(std::chrono::sys_seconds issued, int utcOffsetSeconds) {
 }
 
 std::string DayRow(const ForecastDay& d) {
-    const std::string condition = ToUtf8(ConditionText(d.condition));
+    const std::string_view condition = ConditionTextUtf8(d.condition);
     return "<tr><th scope=\"row\">" + DayAndDate(d.date) +
            "</th><td><span class=\"weather\"><img src=\"" + PictureTarget(d.condition) +
            "\" alt=\"\" width=\"40\" height=\"40\">" + EscapeHtml(condition) +

@@ -1,9 +1,11 @@
 #include "forecast/day_texts.h"
 
+#include <array>
 #include <chrono>
 #include <string>
 
 #include "text/field_list.h"
+#include "text/utf8.h"
 #include "text/windows1251.h"
 
 namespace velmaro {
@@ -37,6 +39,30 @@ std::u16string_view MonthNameGenitive(std::int32_t month) {
 std::u16string_view ConditionText(std::int32_t condition) {
     if (!IsCondition(condition)) return {};
     return ConditionTexts[static_cast<std::size_t>(condition - 1)];
+}
+
+namespace {
+
+// Each of `words` in UTF-8, in the same order.
+template <std::size_t N>
+std::array<std::string, N> InUtf8(const std::array<std::u16string_view, N>& words) {
+    std::array<std::string, N> converted;
+    for (std::size_t i = 0; i < N; ++i) converted[i] = ToUtf8(std::u16string(words[i]));
+    return converted;
+}
+
+}  // namespace
+
+std::string_view MonthNameGenitiveUtf8(std::int32_t month) {
+    static const auto names = InUtf8(MonthNamesGenitive);
+    if (month < 1 || month > 12) return {};
+    return names[static_cast<std::size_t>(month - 1)];
+}
+
+std::string_view ConditionTextUtf8(std::int32_t condition) {
+    static const auto texts = InUtf8(ConditionTexts);
+    if (!IsCondition(condition)) return {};
+    return texts[static_cast<std::size_t>(condition - 1)];
 }
 
 std::u16string NumberText(std::int32_t value) {

@@ -47,6 +47,10 @@ std::u16string_view MonthNameGenitive(std::int32_t month);
 // Empty outside 1..kConditionCount: the day then shows no picture and no condition words.
 std::u16string_view ConditionText(std::int32_t condition);
 
+// The same words in UTF-8, for the service's pages: converted once, at the first call.
+std::string_view MonthNameGenitiveUtf8(std::int32_t month);
+std::string_view ConditionTextUtf8(std::int32_t condition);
+
 std::u16string NumberText(std::int32_t value);
 std::u16string WindDirectionText(std::int32_t degrees);
 std::u16string WindSpeedText(std::int32_t metresPerSecond);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/conditions.h"
+#include "text/utf8.h"
+
 namespace velmaro {
 namespace {
 
@@ -28,6 +31,16 @@ TEST(DayText, OutOfRangeConditionGivesNoConditionWords) {
     EXPECT_EQ(DayText(day, WeekdayNumber).substr(0, 16), u"wd2, 15 марта: \n");
     day.Condition = 17;
     EXPECT_EQ(DayText(day, WeekdayNumber).substr(0, 22), u"wd2, 15 марта: Метель\n");
+}
+
+// The service's pages take the same words in UTF-8: every one, and none outside.
+TEST(DayText, TheWordsInUtf8AreTheSameWords) {
+    EXPECT_EQ(ConditionTextUtf8(kBlizzard), "Метель");
+    for (std::int32_t condition = 0; condition <= kConditionCount + 1; ++condition)
+        EXPECT_EQ(ConditionTextUtf8(condition), ToUtf8(std::u16string(ConditionText(condition))));
+    EXPECT_EQ(MonthNameGenitiveUtf8(3), "марта");
+    for (std::int32_t month = 0; month <= 13; ++month)
+        EXPECT_EQ(MonthNameGenitiveUtf8(month), ToUtf8(std::u16string(MonthNameGenitive(month))));
 }
 
 TEST(DayText, WindTextFollowsDirectionAndSpeed) {
