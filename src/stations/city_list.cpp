@@ -1,9 +1,9 @@
 #include "stations/city_list.h"
 
+#include <string_view>
 #include <system_error>
 
 #include "platform/file_io.h"
-#include "text/field_list.h"
 #include "text/lines.h"
 #include "text/windows1251.h"
 
@@ -17,11 +17,18 @@ std::vector<std::u16string> WideLines(const std::string& bytes) {
     return lines;
 }
 
-std::string FieldOfEntry(const CityList& list, std::int32_t position, std::int32_t field) {
+// The field of the entry's "code;name" line, split where it is: the code page maps
+// ';' to itself, so the line need not go back to bytes to be split. Empty text for
+// an entry or a field that is not there.
+std::u16string_view FieldOfEntry(const CityList& list, std::int32_t position, std::int32_t field) {
     if (position < 0 || static_cast<std::size_t>(position) >= list.Lines.size()) return {};
-    FieldList fields;
-    SplitFields(fields, ";", ToWindows1251(list.Lines[static_cast<std::size_t>(position)]));
-    return FieldAt(fields, field);
+    std::u16string_view line = list.Lines[static_cast<std::size_t>(position)];
+    for (std::int32_t i = 0; i < field; ++i) {
+        const std::size_t end = line.find(u';');
+        if (end == std::u16string_view::npos) return {};
+        line.remove_prefix(end + 1);
+    }
+    return line.substr(0, line.find(u';'));
 }
 
 }  // namespace
@@ -43,11 +50,11 @@ std::optional<CityList> LoadCityList(const std::filesystem::path& path) {
 }
 
 std::u16string NameAt(const CityList& list, std::int32_t position) {
-    return ToWideText(FieldOfEntry(list, position, 1));
+    return std::u16string(FieldOfEntry(list, position, 1));
 }
 
 std::string CodeAt(const CityList& list, std::int32_t position) {
-    return FieldOfEntry(list, position, 0);
+    return ToWindows1251(FieldOfEntry(list, position, 0));
 }
 
 std::string ResolveStationCode(std::int32_t stationIndex, const std::filesystem::path& path) {
