@@ -14,6 +14,7 @@
 
 #include "app/single_instance.h"
 #include "own_service/own_service_folder.h"
+#include "platform/file_access_linux.h"
 
 // A Unix domain socket watched by the event loop: the program needs nothing of Qt
 // Network for it, which saves loading that library at every start.
@@ -43,9 +44,8 @@ const sockaddr* AsSocketAddress(const sockaddr_un& address) {
 // A folder only this user may enter: a directory (not a link) of the user's own
 // that nobody else may read or write.
 bool IsPrivateFolder(const QByteArray& path) {
-    struct stat info {};
-    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == ::geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    const FolderOfThisUser folder = LookAtFolder(std::filesystem::path(path.toStdString()));
+    return folder.ours && folder.closedToOthers;
 }
 
 // $XDG_RUNTIME_DIR, which the session makes for the user alone; without one the own

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "own_service/own_service_folder.h"
+#include "platform/file_access_linux.h"
 #include "platform/user_config_directory.h"
 
 namespace velmaro {
@@ -19,11 +20,10 @@ std::filesystem::path PrivateFolder(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder.parent_path(), ignored);
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw OwnServiceFolderError("cannot make " + folder.string() + ": " + std::strerror(errno));
-    struct stat status {};
-    if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-        status.st_uid != geteuid())
+    const FolderOfThisUser found = LookAtFolder(folder);
+    if (!found.ours)
         throw OwnServiceFolderError(folder.string() + " is not a folder of this user's");
-    if ((status.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0)
+    if (!found.closedToOthers && chmod(folder.c_str(), 0700) != 0)
         throw OwnServiceFolderError("cannot make " + folder.string() + " private");
     return folder;
 }

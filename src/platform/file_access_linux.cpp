@@ -13,6 +13,14 @@ bool MayWrite(const std::filesystem::path& path) {
     return access(path.c_str(), W_OK) == 0;
 }
 
+FolderOfThisUser LookAtFolder(const std::filesystem::path& folder) {
+    struct stat status {};
+    if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != geteuid())
+        return {};
+    return {true, (status.st_mode & 077) == 0};
+}
+
 void SyncFolder(const std::filesystem::path& folder) {
     const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;

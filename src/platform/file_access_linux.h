@@ -10,4 +10,11 @@ namespace velmaro {
 // cut. Failures are ignored: the data itself is flushed already.
 void SyncFolder(const std::filesystem::path& folder);
 
+// What a folder is to this user, looked at without following a link.
+struct FolderOfThisUser {
+    bool ours = false;            // a real folder (not a link) that this user owns
+    bool closedToOthers = false;  // and nobody else may read, write or enter it
+};
+FolderOfThisUser LookAtFolder(const std::filesystem::path& folder);
+
 }  // namespace velmaro
