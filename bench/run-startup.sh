@@ -24,17 +24,12 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 if [[ -n "${DISPLAY:-}" ]]; then
   display="the X display $DISPLAY given"
 elif command -v Xvfb >/dev/null && command -v trayer >/dev/null && command -v dbus-daemon >/dev/null; then
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  pids+=($!)
-  wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(cat "$work/display")"
+  start_virtual_display
   dbus-daemon --session --nofork --nopidfile --print-address=4 --address="unix:path=$work/bus" 4>"$work/bus-address" >/dev/null &
   pids+=($!)
   wait_for 10 test -s "$work/bus-address" || fail "the session bus did not start"
   export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
-  trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
-    --transparent false >/dev/null 2>&1 &
-  pids+=($!)
+  start_tray_host
   # The tray host takes the notification area's selection once it has mapped.
   sleep 0.5
   display="a virtual X display (Xvfb) with a tray host (trayer) and a session bus"

@@ -21,8 +21,6 @@
 namespace velmaro::service {
 namespace {
 
-constexpr std::string_view kName = kServiceErrorPrefix;
-
 std::vector<std::filesystem::path> DataFolders() {
     const std::filesystem::path program = ProgramDirectory();
     return {program, (program / build::kDataFromProgram).lexically_normal()};
@@ -115,7 +113,7 @@ std::optional<ServiceOptions> ReadServiceOptions(int argc, char** argv, int& sta
     try {
         arguments = AllArguments(argc, argv, from);
     } catch (const std::exception& error) {
-        std::cerr << kName << error.what() << "\n";
+        std::cerr << kServiceErrorPrefix << error.what() << "\n";
         return std::nullopt;
     }
     const ParsedOptions parsed = ParseServiceOptions(arguments, DataFolders());
@@ -125,7 +123,7 @@ std::optional<ServiceOptions> ReadServiceOptions(int argc, char** argv, int& sta
                                   : "velmaro-forecast-service " + std::string(build::kVersion))
                   << "\n";
     } else if (!parsed.options) {
-        std::cerr << kName << parsed.error
+        std::cerr << kServiceErrorPrefix << parsed.error
                   << (from.empty() ? "" : " (options from " + from + "the command line)") << "\n"
                   << ServiceUsage() << "\n";
     }
@@ -188,7 +186,7 @@ std::optional<int> TakeLockIfOwnService(const ServiceOptions& options,
     try {
         own = TakeOwnServiceLock();
     } catch (const OwnServiceFolderError& error) {
-        std::cerr << kName << error.what() << "\n";
+        std::cerr << kServiceErrorPrefix << error.what() << "\n";
         return 1;
     }
     if (own->lock) return std::nullopt;
@@ -203,13 +201,13 @@ std::optional<int> Listen(HttpServer& server, const ServiceOptions& options,
     if (options.addressGiven) {
         const auto failure = server.Listen(options.listen, options.port);
         if (!failure) return std::nullopt;
-        std::cerr << kName << "cannot listen on " << AddressAndPort(options.listen, options.port)
-                  << ": " << *failure << "\n";
+        std::cerr << kServiceErrorPrefix << "cannot listen on "
+                  << AddressAndPort(options.listen, options.port) << ": " << *failure << "\n";
         return 1;
     }
     ListenAsOwnService(server, *own);
     if (!own->failure) return std::nullopt;
-    std::cerr << kName << "cannot listen on 127.0.0.1: " << *own->failure << "\n";
+    std::cerr << kServiceErrorPrefix << "cannot listen on 127.0.0.1: " << *own->failure << "\n";
     return 1;
 }
 

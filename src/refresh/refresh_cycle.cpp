@@ -69,9 +69,7 @@ const RefreshResult& RefreshCycle::Run(ForecastView& view) {
 
 std::optional<CityListReading> RefreshCycle::TakeCityList() {
     keepCityList_ = false;
-    std::optional<CityListReading> taken = std::move(keptCityList_);
-    keptCityList_.reset();
-    return taken;
+    return std::exchange(keptCityList_, std::nullopt);
 }
 
 std::u16string ServiceStartMessage(const OwnServiceStartError& error) {

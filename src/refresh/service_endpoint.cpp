@@ -1,18 +1,11 @@
 #include "refresh/service_endpoint.h"
 
-#include <algorithm>
-#include <array>
-#include <charconv>
-#include <cstdint>
-#include <vector>
-
 #include "build_config.h"
 #include "http/url_host.h"
 #include "own_service/own_service.h"
 #include "own_service/own_service_folder.h"
 #include "platform/file_io.h"
 #include "platform/program_directory.h"
-#include "text/ascii_case.h"
 #include "text/utf8.h"
 
 namespace velmaro {

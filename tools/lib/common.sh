@@ -7,6 +7,8 @@
 #                          whose numbers the script put into $pids are ended, and after
 #                          the commands given to at_exit have run
 #   at_exit COMMAND        one more command (a string) for the exit, before the folder goes
+#   start_virtual_display  an Xvfb display of its own, exported as DISPLAY (after make_scratch)
+#   start_tray_host        trayer on that display, a notification area for the tray icon
 
 fail() {
   echo "${label:-$(basename "$0")}: $*" >&2
@@ -38,4 +40,17 @@ end_scratch() {
   wait 2>/dev/null || true
   for command in "${exit_commands[@]}"; do eval "$command" || true; done
   rm -rf "$work"
+}
+
+start_virtual_display() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  pids+=($!)
+  wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(cat "$work/display")"
+}
+
+start_tray_host() {
+  trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
+    --transparent false >/dev/null 2>&1 &
+  pids+=($!)
 }

@@ -15,14 +15,11 @@ version=$(dpkg-query -W -f '${Version}' libcurl4-gnutls-dev 2>/dev/null) || {
   echo "http-only curl: libcurl4-gnutls-dev is not installed" >&2
   exit 0
 }
-options=(--disable-shared --enable-static --with-pic --without-ssl --without-zlib
-  --without-brotli --without-zstd --without-libpsl --without-libidn2 --without-nghttp2
-  --without-librtmp --without-libssh2 --without-gssapi --disable-ldap --disable-ldaps
-  --disable-ftp --disable-file --disable-rtsp --disable-dict --disable-telnet --disable-tftp
-  --disable-pop3 --disable-imap --disable-smb --disable-smtp --disable-gopher --disable-mqtt
-  --disable-ntlm --disable-ntlm-wb --disable-kerberos-auth --disable-negotiate-auth
-  --disable-aws --disable-manual --disable-docs --disable-alt-svc --disable-hsts
-  --without-libgsasl --without-ca-bundle --without-ca-path --enable-threaded-resolver)
+source "$root/tools/lib/curl-options.sh"
+options=("${curl_common_options[@]}" --with-pic --without-ssl --without-gssapi --disable-ftp
+  --disable-file --disable-ntlm --disable-kerberos-auth --disable-negotiate-auth --disable-aws
+  --disable-docs --disable-alt-svc --disable-hsts --without-libgsasl --without-ca-bundle
+  --without-ca-path --enable-threaded-resolver)
 key=$(printf '%s\n' "$version" "${options[@]}" | sha256sum | cut -c1-12)
 home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 cache=${VELMARO_CACHE_DIR:-${XDG_CACHE_HOME:-$home/.cache}/velmaro}/curl-http-only

@@ -41,13 +41,8 @@ service_log="$XDG_STATE_HOME/velmaro/forecast-service.log"
 # The service the program starts runs on its own; it ends with the run.
 at_exit 'pkill -f "^$work/program/velmaro-forecast-service" || true'
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
-  --transparent false >/dev/null 2>&1 &
-pids+=($!)
+start_virtual_display
+start_tray_host
 
 "$work/program/velmaro" >"$work/program.log" 2>&1 &
 program=$!

@@ -14,6 +14,7 @@ prefix=$(mkdir -p "$1" && cd "$1" && pwd)
 work="$prefix/../sources"
 rm -rf "$work" && mkdir -p "$work"
 source "$(dirname "$0")/debian-source.sh"
+source "$(dirname "$0")/../lib/curl-options.sh"
 if ! debian_source_fetch "$work" "$work/apt-source.log" curl libmicrohttpd cpp-httplib; then
   echo "mingw dependencies: apt-get source was refused on this machine; libcurl for Windows" >&2
   echo "cannot be built, so the Windows network tests cannot run. See $work/apt-source.log" >&2
@@ -26,11 +27,7 @@ dpkg-source -x libmicrohttpd_*.dsc libmicrohttpd >/dev/null
 
 echo "mingw dependencies: building libcurl $(ls curl_*.dsc) for Windows (once per build folder)"
 (cd curl && ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" --with-schannel \
-   --without-openssl --disable-shared --enable-static --without-zlib --without-brotli \
-   --without-zstd --without-libpsl --without-libidn2 --without-nghttp2 --without-librtmp \
-   --without-libssh2 --disable-ldap --disable-ldaps --disable-rtsp --disable-dict \
-   --disable-telnet --disable-tftp --disable-pop3 --disable-imap --disable-smb --disable-smtp \
-   --disable-gopher --disable-mqtt --disable-manual --disable-ntlm-wb >"$work/curl-configure.log" 2>&1 \
+   --without-openssl "${curl_common_options[@]}" >"$work/curl-configure.log" 2>&1 \
  && make -C lib -j "$(nproc)" >"$work/curl-make.log" 2>&1 \
  && make -C lib install >/dev/null && make -C include install >/dev/null) \
   || { echo "mingw dependencies: the libcurl build failed, see $work/curl-*.log" >&2; exit 1; }

@@ -46,9 +46,9 @@ void PngIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode
 QSize PngIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State) {
     const File* file = FileFor(size);
     if (file == nullptr) return {};
-    return QSize(file->size, file->size)
-        .scaled(size, Qt::KeepAspectRatio)
-        .boundedTo(QSize(file->size, file->size));
+    // Square, never larger than asked nor than the file.
+    const int side = std::min({size.width(), size.height(), file->size});
+    return {side, side};
 }
 
 QList<QSize> PngIconEngine::availableSizes(QIcon::Mode, QIcon::State) {

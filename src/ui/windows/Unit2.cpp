@@ -276,9 +276,9 @@ void TForm2::showEvent(QShowEvent* event) {
         setTabOrder(dayLabels_[0], dayLabels_[1]);
         setTabOrder(dayLabels_[1], dayLabels_[2]);
         setTabOrder(dayLabels_[2], detailsLink_);
+        InstallFallbackFonts();
+        PlaceLineContainer(*this, QStringLiteral("RichEdit1"), kLayout);
     }
-    InstallFallbackFonts();
-    PlaceLineContainer(*this, QStringLiteral("RichEdit1"), kLayout);
     if (!textsSized_) {
         stationLabel_->adjustSize();
         detailsLink_->adjustSize();
